@@ -1,0 +1,454 @@
+#include "sim/meter_simulator.h"
+
+#include "sim/meter_model.h"
+#include "sim/pty_device.h"
+#include "sim/reply_output.h"
+#include "sim/wire_format.h"
+
+#include <atomic>
+#include <cerrno>
+#include <deque>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+// A command line left unfinished this long (no CR, or no checksum after it) is line noise: the meter
+// forgets it, so it cannot spoil the next command.
+constexpr std::chrono::milliseconds kStaleInput{100};
+
+} // namespace
+
+struct MeterSimulator::Impl {
+    struct Faults {
+        int drop = 0;
+        int corrupt = 0;
+        int split = 0;
+        int splitPieces = 2;
+        int splitGapMs = 0;
+        int delay = 0;
+        int delayMs = 0;
+        int garbage = 0;
+        std::string garbageBytes;
+        int wrongEcho = 0;
+        bool silent = false;
+        int baud = 0;
+    };
+
+    explicit Impl(SimOptions opts) : options(std::move(opts)), origin(Clock::now()), model(options, origin) {
+        faults.baud = options.paceBaud;
+    }
+
+    const SimOptions options;
+    const Clock::time_point origin;
+
+    // Guards what the I/O thread shares with callers.
+    mutable std::mutex mutex;
+    MeterModel model;
+    Faults faults;
+    long replyCount = 0;
+    std::deque<TranscriptEntry> transcript;
+    std::string devicePath;
+    std::string linkPath;
+
+    // Serialises start, stop, disappear and reappear; the pty and the thread change only under it.
+    std::mutex lifecycle;
+    PtyDevice pty;
+    std::thread io;
+    int wakeFd = -1;
+    std::atomic<bool> stopping{false};
+
+    // Owned by the I/O thread while it runs.
+    LineAssembler assembler;
+    ReplyOutput output;
+    Clock::time_point lastInput;
+
+    bool startLocked(std::string* error);
+    void stopLocked();
+    void run();
+    void readInput(int master);
+    void handleLine(const std::string& raw, Clock::time_point now);
+    void pumpOutput(int master, bool& blocked);
+    void record(bool fromMeter, const std::string& bytes, Clock::time_point when);
+};
+
+void MeterSimulator::Impl::record(bool fromMeter, const std::string& bytes, Clock::time_point when) {
+    transcript.push_back({fromMeter, bytes, std::chrono::duration<double>(when - origin).count()});
+    while (transcript.size() > std::max<std::size_t>(options.transcriptLimit, 1))
+        transcript.pop_front();
+}
+
+bool MeterSimulator::Impl::startLocked(std::string* error) {
+    if (io.joinable())
+        return true;
+    if (!pty.open(error))
+        return false;
+    wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0) {
+        if (error)
+            *error = "eventfd failed";
+        pty.close();
+        return false;
+    }
+    assembler.clear();
+    output.clear();
+    stopping = false;
+    std::string link;
+    {
+        std::lock_guard lock(mutex);
+        devicePath = pty.slavePath();
+        link = linkPath;
+    }
+    io = std::thread([this] { run(); });
+    if (!link.empty() && !pointLink(link, pty.slavePath(), error)) {
+        stopLocked();
+        return false;
+    }
+    return true;
+}
+
+void MeterSimulator::Impl::stopLocked() {
+    if (io.joinable()) {
+        stopping = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto ignored = ::write(wakeFd, &one, sizeof one);
+        io.join();
+    }
+    if (wakeFd >= 0)
+        ::close(wakeFd);
+    wakeFd = -1;
+    pty.close();
+    std::lock_guard lock(mutex);
+    devicePath.clear();
+}
+
+void MeterSimulator::Impl::run() {
+    const int master = pty.master();
+    bool blocked = false;
+    while (!stopping) {
+        {
+            std::lock_guard lock(mutex);
+            output.setBaud(faults.baud, Clock::now());
+        }
+        pumpOutput(master, blocked);
+
+        std::optional<Clock::time_point> deadline;
+        if (!blocked)
+            deadline = output.nextDue();
+        if (assembler.hasPartial()) {
+            const auto staleAt = lastInput + kStaleInput;
+            deadline = deadline ? std::min(*deadline, staleAt) : staleAt;
+        }
+        timespec timeout{};
+        timespec* timeoutPointer = nullptr;
+        if (deadline) {
+            const auto wait = std::max(Clock::duration::zero(), *deadline - Clock::now());
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+            timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+            timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+            timeoutPointer = &timeout;
+        }
+        pollfd fds[2] = {{wakeFd, POLLIN, 0},
+                         {master, static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0}};
+        if (::ppoll(fds, 2, timeoutPointer, nullptr) < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto ignored = ::read(wakeFd, &count, sizeof count);
+            continue;
+        }
+        if (fds[1].revents & POLLOUT)
+            blocked = false;
+        if (fds[1].revents & POLLIN) {
+            readInput(master);
+        } else if (fds[1].revents & (POLLHUP | POLLERR)) {
+            // Not expected while the simulator holds the slave open; back off instead of spinning.
+            pollfd wake{wakeFd, POLLIN, 0};
+            ::poll(&wake, 1, 10);
+        }
+        if (assembler.hasPartial() && Clock::now() - lastInput >= kStaleInput) {
+            const std::string partial = assembler.takePartial();
+            std::lock_guard lock(mutex);
+            record(false, partial, Clock::now());
+        }
+    }
+}
+
+void MeterSimulator::Impl::readInput(int master) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        assembler.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    const auto now = Clock::now();
+    lastInput = now;
+    for (;;) {
+        std::optional<std::string> line;
+        {
+            std::lock_guard lock(mutex);
+            assembler.setChecksums(model.checksums());
+            line = assembler.next();
+        }
+        if (!line)
+            break;
+        handleLine(*line, now);
+    }
+}
+
+void MeterSimulator::Impl::handleLine(const std::string& raw, Clock::time_point now) {
+    std::lock_guard lock(mutex);
+    record(false, raw, now);
+    const bool checksums = model.checksums();
+    const std::optional<Command> command = parseCommand(raw, checksums);
+    if (!command || faults.silent)
+        return;
+    std::optional<Reply> reply = model.handle(*command, now);
+    if (!reply)
+        return;
+    ++replyCount;
+    if (faults.drop > 0) {
+        --faults.drop;
+        return;
+    }
+    if (options.dropEvery > 0 && replyCount % options.dropEvery == 0)
+        return;
+    if (faults.wrongEcho > 0) {
+        --faults.wrongEcho;
+        reply->number += 1;
+    }
+    // The reply goes out in the checksum mode the command came in, even when it just switched modes.
+    std::string bytes = formatReply(*reply, checksums);
+    if (faults.corrupt > 0) {
+        --faults.corrupt;
+        if (checksums)
+            bytes.replace(bytes.size() - 2, 2, wrongChecksum(bytes.substr(bytes.size() - 2)));
+    }
+    if (faults.garbage > 0) {
+        --faults.garbage;
+        bytes.insert(0, faults.garbageBytes);
+    }
+    ReplyOutput::Outgoing out{std::move(bytes), now, 1, std::chrono::milliseconds(0)};
+    // At a real baud rate the command itself takes wire time before the meter can start answering.
+    out.notBefore += static_cast<long>(command->cmdLen) * output.byteTime();
+    if (faults.delay > 0) {
+        --faults.delay;
+        out.notBefore += std::chrono::milliseconds(faults.delayMs);
+    } else if (options.lateEvery > 0 && replyCount % options.lateEvery == 0) {
+        out.notBefore += std::chrono::milliseconds(options.lateMs);
+    }
+    if (faults.split > 0) {
+        --faults.split;
+        out.pieces = faults.splitPieces;
+        out.gap = std::chrono::milliseconds(faults.splitGapMs);
+    }
+    output.push(std::move(out));
+}
+
+void MeterSimulator::Impl::pumpOutput(int master, bool& blocked) {
+    if (output.empty() || blocked)
+        return;
+    const auto writer = [master](const char* data, std::size_t size) -> long {
+        return static_cast<long>(::write(master, data, size));
+    };
+    const std::vector<std::string> completed = output.pump(Clock::now(), writer, blocked);
+    if (completed.empty())
+        return;
+    std::lock_guard lock(mutex);
+    for (const std::string& reply : completed)
+        record(true, reply, Clock::now());
+}
+
+MeterSimulator::MeterSimulator(SimOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
+
+MeterSimulator::~MeterSimulator() {
+    stop();
+    removeLink(comLinkPath());
+}
+
+bool MeterSimulator::start(std::string* error) {
+    std::lock_guard lock(d->lifecycle);
+    return d->startLocked(error);
+}
+
+void MeterSimulator::stop() {
+    std::lock_guard lock(d->lifecycle);
+    d->stopLocked();
+}
+
+bool MeterSimulator::isRunning() const {
+    std::lock_guard lock(d->mutex);
+    return !d->devicePath.empty();
+}
+
+std::string MeterSimulator::devicePath() const {
+    std::lock_guard lock(d->mutex);
+    return d->devicePath;
+}
+
+bool MeterSimulator::registerCom(const std::string& portDir, int com, std::string* error) {
+    if (com < 1 || com > 255) {
+        if (error)
+            *error = "COM number out of range 1..255: " + std::to_string(com);
+        return false;
+    }
+    std::lock_guard lifecycle(d->lifecycle);
+    if (!makeDirectories(portDir, error))
+        return false;
+    const std::string link = portDir + (portDir.ends_with('/') ? "" : "/") + "COM" + std::to_string(com);
+    std::string old;
+    std::string device;
+    {
+        std::lock_guard lock(d->mutex);
+        old = d->linkPath;
+        d->linkPath = link;
+        device = d->devicePath;
+    }
+    if (!old.empty() && old != link)
+        removeLink(old);
+    // Registered before start(), the link appears when the device does.
+    return device.empty() || pointLink(link, device, error);
+}
+
+std::string MeterSimulator::comLinkPath() const {
+    std::lock_guard lock(d->mutex);
+    return d->linkPath;
+}
+
+void MeterSimulator::setParam(int number, const std::string& value) {
+    std::lock_guard lock(d->mutex);
+    d->model.set(number, value, Clock::now());
+}
+
+void MeterSimulator::releaseParam(int number) {
+    std::lock_guard lock(d->mutex);
+    d->model.release(number);
+}
+
+std::string MeterSimulator::param(int number) const {
+    std::lock_guard lock(d->mutex);
+    return d->model.read(number, Clock::now());
+}
+
+void MeterSimulator::setReadOnly(int number, bool readOnly) {
+    std::lock_guard lock(d->mutex);
+    d->model.setReadOnly(number, readOnly);
+}
+
+std::vector<TranscriptEntry> MeterSimulator::transcript() const {
+    std::lock_guard lock(d->mutex);
+    return {d->transcript.begin(), d->transcript.end()};
+}
+
+std::vector<std::string> MeterSimulator::received() const {
+    std::lock_guard lock(d->mutex);
+    std::vector<std::string> lines;
+    for (const TranscriptEntry& entry : d->transcript)
+        if (!entry.fromMeter)
+            lines.push_back(entry.bytes);
+    return lines;
+}
+
+std::vector<std::string> MeterSimulator::sent() const {
+    std::lock_guard lock(d->mutex);
+    std::vector<std::string> replies;
+    for (const TranscriptEntry& entry : d->transcript)
+        if (entry.fromMeter)
+            replies.push_back(entry.bytes);
+    return replies;
+}
+
+std::vector<std::string> MeterSimulator::receivedCommands() const {
+    std::vector<std::string> commands;
+    for (const std::string& raw : received()) {
+        std::string line = raw.substr(0, raw.find('\r'));
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            if ((line[i] == 'R' || line[i] == 'S') && line[i + 1] == ' ') {
+                line.erase(0, i);
+                break;
+            }
+        }
+        commands.push_back(line);
+    }
+    return commands;
+}
+
+void MeterSimulator::clearTranscript() {
+    std::lock_guard lock(d->mutex);
+    d->transcript.clear();
+}
+
+void MeterSimulator::dropReplies(int count) {
+    std::lock_guard lock(d->mutex);
+    d->faults.drop = count;
+}
+
+void MeterSimulator::corruptChecksum(int count) {
+    std::lock_guard lock(d->mutex);
+    d->faults.corrupt = count;
+}
+
+void MeterSimulator::splitReplies(int count, int pieces, int gapMs) {
+    std::lock_guard lock(d->mutex);
+    d->faults.split = count;
+    d->faults.splitPieces = pieces;
+    d->faults.splitGapMs = gapMs;
+}
+
+void MeterSimulator::delayReplies(int count, int delayMs) {
+    std::lock_guard lock(d->mutex);
+    d->faults.delay = count;
+    d->faults.delayMs = delayMs;
+}
+
+void MeterSimulator::garbageBefore(int count, const std::string& bytes) {
+    std::lock_guard lock(d->mutex);
+    d->faults.garbage = count;
+    d->faults.garbageBytes = bytes;
+}
+
+void MeterSimulator::wrongEcho(int count) {
+    std::lock_guard lock(d->mutex);
+    d->faults.wrongEcho = count;
+}
+
+void MeterSimulator::setSilent(bool silent) {
+    std::lock_guard lock(d->mutex);
+    d->faults.silent = silent;
+}
+
+void MeterSimulator::setPacingBaud(int baud) {
+    std::lock_guard lock(d->mutex);
+    d->faults.baud = baud;
+}
+
+void MeterSimulator::setChecksums(bool on) {
+    std::lock_guard lock(d->mutex);
+    d->model.setChecksums(on);
+}
+
+void MeterSimulator::disappear() {
+    stop();
+}
+
+bool MeterSimulator::reappear(std::string* error) {
+    return start(error);
+}
+
+int MeterSimulator::accessLevel() const {
+    std::lock_guard lock(d->mutex);
+    return d->model.accessLevel();
+}
+
+bool MeterSimulator::simulationRunning() const {
+    std::lock_guard lock(d->mutex);
+    return d->model.simulationRunning();
+}
+
+} // namespace sim

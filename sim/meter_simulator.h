@@ -1,0 +1,107 @@
+#pragma once
+
+// A stand-in for a Q-7300 meter on a pseudo-terminal: it answers the meter's line protocol, keeps a
+// parameter store with live values, and can misbehave on request (lost, broken, late or split replies,
+// a port that vanishes) so that the program's link handling can be exercised without hardware.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct SimOptions {
+    bool checksums = true;
+    // Password -> access level granted by a log-in on parameter 24. When empty the constructor fills the
+    // meter's factory set: "4093" -> 4, "7051" -> 3, "9264" -> 1, "?" -> 0 (logs out).
+    std::map<std::string, int> passwords;
+    // The user password (parameter 42, "1234" unless set otherwise) grants this level.
+    int userPasswordLevel = 2;
+    std::string modelText = "Q-7300";
+    // Holds "V" before the firmware number; the family tag in front decides which parameters the
+    // program expects. Empty means the default "MK3 V5.21".
+    std::string versionText;
+    int paceBaud = 0; // 0 = unpaced
+    // Real seconds that the zero verification countdown (parameter 268, starting at the value of 263)
+    // takes to reach 0; tests shrink it.
+    double zeroCountdownSeconds = 60.0;
+    // Recurring faults for long runs: every n-th reply is dropped, or sent late by lateMs. 0 = never.
+    int dropEvery = 0;
+    int lateEvery = 0;
+    int lateMs = 150;
+    // The transcript keeps this many entries; older ones give way, so long runs stay bounded.
+    std::size_t transcriptLimit = 200000;
+};
+
+struct TranscriptEntry {
+    bool fromMeter = false;
+    std::string bytes;  // raw, CR and checksum included
+    double seconds = 0; // since the simulator was constructed
+};
+
+class MeterSimulator {
+public:
+    explicit MeterSimulator(SimOptions options = {});
+    ~MeterSimulator(); // stops, and removes the COM link it registered
+    MeterSimulator(const MeterSimulator&) = delete;
+    MeterSimulator& operator=(const MeterSimulator&) = delete;
+
+    bool start(std::string* error = nullptr);
+    void stop();
+    bool isRunning() const;
+    std::string devicePath() const; // the pty slave path, e.g. /dev/pts/7; empty while stopped
+
+    // Creates (replaces) the link <portDir>/COM<com> -> devicePath(), creating portDir when missing. The
+    // link follows the device across disappear()/reappear() and stop()/start().
+    bool registerCom(const std::string& portDir, int com, std::string* error = nullptr);
+    std::string comLinkPath() const; // empty when none is registered
+
+    // Puts the meter into a state in which it reports value for number. Live values (0, 7, 8, 12, 15,
+    // 101, 234, 268) stay at the given text until releaseParam(); a number for the total (20) or the
+    // elapsed time (21) restarts its count there; 17 sets the access level, 100 the simulation state.
+    // Any text is accepted, e.g. "NaN" or "Nan" for a value the meter cannot produce.
+    void setParam(int number, const std::string& value);
+    void releaseParam(int number); // a pinned live value follows the meter's model again
+    std::string param(int number) const;
+    // A read-only parameter echoes writes but keeps its value, like a meter that refuses a setting.
+    void setReadOnly(int number, bool readOnly);
+
+    std::vector<TranscriptEntry> transcript() const;
+    std::vector<std::string> received() const; // raw lines received, each with CR (and checksum when present)
+    std::vector<std::string> sent() const;     // raw replies sent
+    // Received lines cut before the CR, from the command letter on, e.g. "R 65" or "S 024 4093".
+    std::vector<std::string> receivedCommands() const;
+    void clearTranscript();
+
+    // Faults; each applies to the next count replies (0 cancels) and may be changed while running.
+    void dropReplies(int count);
+    void corruptChecksum(int count);
+    void splitReplies(int count, int pieces, int gapMs);
+    void delayReplies(int count, int delayMs);
+    void garbageBefore(int count, const std::string& bytes);
+    void wrongEcho(int count); // echoes the number after the one asked for
+    void setSilent(bool silent);
+    void setPacingBaud(int baud); // 0 = unpaced
+    void setChecksums(bool on);
+
+    // The port vanishes (the pty is closed; the COM link dangles) and comes back on a new pty.
+    void disappear();
+    bool reappear(std::string* error = nullptr);
+
+    int accessLevel() const;
+    bool simulationRunning() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Two uppercase hex digits: the XOR of all bytes up to and including the first CR.
+std::string checksumOf(const std::string& line);
+
+// One line per entry, "<seconds> <meter|host> <bytes>", with CR written as \r and other control bytes
+// as \xNN, for a transcript file a person can read.
+std::string formatTranscript(const std::vector<TranscriptEntry>& entries);
+
+} // namespace sim

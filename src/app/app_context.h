@@ -1,0 +1,44 @@
+#pragma once
+
+#include "link/meter_port.h"
+
+#include <QString>
+
+class Clock;
+class ComPortMap;
+class MeterLink;
+class Prompter;
+class SettingsStore;
+
+// What the meter told us at start-up; other windows read it.
+struct MeterIdentity {
+    QString MeterModelText;
+    QString MeterVersionText;
+    double FirmwareVersionNumber = 0.0;
+    QString UserName;
+    bool partnerModel() const { return MeterModelText.contains(QStringLiteral("Q-7340")); }
+};
+
+// Flags the windows share to keep out of each other's way on the link.
+struct SharedFlags {
+    bool ConfigWindowOpen = false;
+    bool SimulationRequested = false;
+    bool CommActive = false; // the link port has been opened
+};
+
+// The program's shared state and seams, built once by main() (or by a test) and handed to every window.
+struct AppContext {
+    SettingsStore& settings;
+    Prompter& prompter;
+    const Clock& clock;
+    MeterLink& link;
+    ComPortMap& ports;
+    MeterPortFactory probePortFactory; // the scan's own port, separate from the link's
+    QString programDir;                // where the executable and its templates live
+    QString demoNote;                  // non-empty when the meter is simulated
+
+    MeterIdentity identity;
+    SharedFlags flags;
+};
+
+inline const QString kAppTitle = QStringLiteral("Q-7300View");

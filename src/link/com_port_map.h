@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// COM port numbers on a system that has none: a folder of links named COM1 to COM255, each pointing at
+// a serial device. A USB serial adapter seen for the first time gets the lowest free number from 3 up,
+// recorded by its stable device id, so a meter keeps its number across restarts.
+class ComPortMap {
+public:
+    static constexpr int kMaxPort = 255;
+    static constexpr int kFirstUsbNumber = 3;
+
+    explicit ComPortMap(QString folder);
+
+    // Q7300_PORT_DIR when set, otherwise "ports" beside the settings file.
+    static QString defaultFolder();
+
+    QString folder() const { return folder_; }
+    // The path to open for COM n (the link itself); empty when n is out of range.
+    QString linkPath(int comNumber) const;
+    // Where COM n points, or an empty text when nothing is mapped under n.
+    QString devicePath(int comNumber) const;
+    bool isMapped(int comNumber) const;
+    // The number under which a device is mapped, or 0.
+    int numberOf(const QString& devicePath) const;
+    QList<int> mappedNumbers() const;
+    int firstFreeFrom(int start) const;
+
+    bool assign(int comNumber, const QString& devicePath, QString* error = nullptr);
+    void remove(int comNumber);
+
+    // Gives every device in byIdFolder (stable USB serial ids) that has no number yet the lowest free
+    // number from 3 up; returns how many were added.
+    int adoptNewDevices(const QString& byIdFolder = QStringLiteral("/dev/serial/by-id"));
+
+private:
+    QString folder_;
+};

@@ -1,0 +1,190 @@
+#include "link/link_worker.h"
+
+#include "link/line_format.h"
+#include "link/meter_link.h"
+
+LinkWorker::LinkWorker(MeterPortFactory portFactory, Done done)
+    : portFactory_(std::move(portFactory)), done_(std::move(done)) {
+    thread_.reset(QThread::create([this] { run(); }));
+    thread_->start();
+}
+
+LinkWorker::~LinkWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_->wait();
+}
+
+void LinkWorker::submit(std::shared_ptr<LinkJob> job) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void LinkWorker::run() {
+    for (;;) {
+        std::shared_ptr<LinkJob> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                break;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        execute(*job);
+        done_(std::move(job));
+    }
+    closePort();
+    port_.reset();
+}
+
+void LinkWorker::execute(LinkJob& job) {
+    switch (job.kind) {
+    case LinkJob::Kind::Open:
+        openPort(job);
+        break;
+    case LinkJob::Kind::Close:
+        closePort();
+        comNumber_ = 0;
+        job.ok = true;
+        break;
+    case LinkJob::Kind::Transact:
+        transact(job);
+        break;
+    case LinkJob::Kind::Send:
+        send(job.command, job.checksumDisabled, job.report);
+        job.ok = true;
+        break;
+    case LinkJob::Kind::Receive:
+        job.ok = receive(job.reply, job.checksumDisabled, job.report);
+        break;
+    }
+}
+
+void LinkWorker::openPort(LinkJob& job) {
+    closePort();
+    if (!port_)
+        port_ = portFactory_();
+    job.openResult = port_->open(job.comNumber);
+    job.ok = job.openResult.ok();
+    comNumber_ = job.ok ? job.comNumber : 0;
+}
+
+void LinkWorker::closePort() {
+    if (port_ && port_->isOpen())
+        port_->close();
+}
+
+void LinkWorker::transact(LinkJob& job) {
+    const std::optional<int> parameter = CommandParameter(job.command);
+    const QChar letter = job.command.isEmpty() ? QChar() : job.command[0];
+    for (int attempt = 0; attempt < MeterLink::kAttempts; ++attempt) {
+        if (parameter) {
+            rxBuffer_.clear();
+            send(job.command, job.checksumDisabled, job.report);
+            QString reply;
+            if (receive(reply, job.checksumDisabled, job.report) && ReplyAnswers(reply, letter, *parameter)) {
+                job.ok = true;
+                job.reply = reply;
+                return;
+            }
+        }
+        sleepUntil(SteadyClock::now() + std::chrono::milliseconds(MeterLink::kRetryWaitMs));
+    }
+    job.ok = false;
+    job.reply.clear();
+}
+
+void LinkWorker::send(const QString& command, bool checksumDisabled, LinkReport& report) {
+    deadline_ = SteadyClock::now() + std::chrono::milliseconds(MeterLink::kReplyTimeoutMs);
+    replyComplete_ = false;
+    rxBuffer_.clear();
+    rawReply_.clear();
+    if ((!port_ || !port_->isOpen()) && comNumber_ > 0) {
+        // The port is reopened by itself once the device is back (a cable plugged in again).
+        if (!port_)
+            port_ = portFactory_();
+        port_->open(comNumber_);
+    }
+    const bool open = port_ && port_->isOpen();
+    if (open)
+        port_->discardInput(); // late characters of an earlier reply must not pass for this one
+    QByteArray line = command.toLatin1();
+    if (!checksumDisabled)
+        line += LineChecksum(line);
+    if (open && !port_->write(line))
+        portFailed();
+    if (!checksumDisabled)
+        report.events.push_back({LinkEvent::Kind::Log, QStringLiteral("Request:  ") +
+                                                           MaskedForLog(QString::fromLatin1(line))});
+}
+
+void LinkWorker::collectCharacters(bool checksumDisabled) {
+    rxBuffer_ += port_->readAll();
+    const qsizetype cr = rxBuffer_.indexOf('\r');
+    if (cr < 0)
+        return;
+    if (!checksumDisabled && rxBuffer_.size() < cr + 3)
+        return;
+    rawReply_ = rxBuffer_;
+    rxBuffer_.clear();
+    replyComplete_ = true;
+}
+
+void LinkWorker::portFailed() {
+    if (port_)
+        port_->close();
+}
+
+bool LinkWorker::receive(QString& reply, bool checksumDisabled, LinkReport& report) {
+    using std::chrono::milliseconds;
+    while (!replyComplete_) {
+        const auto now = SteadyClock::now();
+        if (now >= deadline_)
+            break;
+        if (!port_ || !port_->isOpen()) {
+            sleepUntil(deadline_);
+            break;
+        }
+        if (port_->bytesAvailable() > 0) {
+            collectCharacters(checksumDisabled);
+            continue;
+        }
+        const auto remaining = std::chrono::ceil<milliseconds>(deadline_ - now);
+        if (port_->waitForReadyRead(static_cast<int>(remaining.count()))) {
+            collectCharacters(checksumDisabled);
+        } else if (port_->lost()) {
+            portFailed();
+        } else if (SteadyClock::now() + milliseconds(1) < deadline_) {
+            // A port that reports "nothing" before its time is broken in a way it does not admit;
+            // treating it as lost keeps the worker from spinning on it.
+            portFailed();
+        }
+    }
+    bool complete = replyComplete_;
+    if (complete && !checksumDisabled && !ReplyChecksumOk(rawReply_))
+        complete = false;
+    deadline_ = SteadyClock::now();
+    const QString raw = QString::fromLatin1(complete ? rawReply_ : rawReply_ + rxBuffer_);
+    if (complete) {
+        report.events.push_back({LinkEvent::Kind::Log, QStringLiteral("Response: ") + MaskedForLog(raw)});
+        reply = raw.left(raw.indexOf(QLatin1Char('\r')));
+    } else {
+        report.events.push_back(
+            {LinkEvent::Kind::Log, QStringLiteral("Err Response Detected, rx=") + MaskedForLog(raw)});
+        report.events.push_back({LinkEvent::Kind::ReceiveFailed, QString()});
+    }
+    replyComplete_ = false;
+    return complete;
+}
+
+void LinkWorker::sleepUntil(SteadyClock::time_point until) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, until, [this] { return stopping_; });
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "link/meter_port.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// What the worker did that the window's side must record, in order: lines for the communication log and
+// failed receives to count.
+struct LinkEvent {
+    enum class Kind { Log, ReceiveFailed };
+    Kind kind;
+    QString text;
+};
+
+struct LinkReport {
+    std::vector<LinkEvent> events;
+};
+
+struct LinkJob {
+    enum class Kind { Open, Close, Transact, Send, Receive };
+    Kind kind = Kind::Transact;
+    QString command;
+    bool checksumDisabled = false;
+    int comNumber = 0;
+
+    // Results, written by the worker before it reports the job done.
+    bool ok = false;
+    QString reply;
+    PortOpenResult openResult;
+    LinkReport report;
+};
+
+// Owns the serial port on a thread of its own and carries out jobs one at a time, in the order they were
+// submitted: sends, assembles replies, validates them against their commands and retries. It never waits
+// on the window's event loop, so a busy window cannot stretch a reply time-out.
+class LinkWorker {
+public:
+    using Done = std::function<void(std::shared_ptr<LinkJob>)>;
+
+    LinkWorker(MeterPortFactory portFactory, Done done);
+    ~LinkWorker();
+
+    void submit(std::shared_ptr<LinkJob> job);
+
+private:
+    using SteadyClock = std::chrono::steady_clock;
+
+    void run();
+    void execute(LinkJob& job);
+    void openPort(LinkJob& job);
+    void closePort();
+    void transact(LinkJob& job);
+    void send(const QString& command, bool checksumDisabled, LinkReport& report);
+    bool receive(QString& reply, bool checksumDisabled, LinkReport& report);
+    void collectCharacters(bool checksumDisabled);
+    void portFailed();
+    // Waits without spinning; returns early only when the worker is stopping.
+    void sleepUntil(SteadyClock::time_point until);
+
+    MeterPortFactory portFactory_;
+    Done done_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<LinkJob>> queue_;
+    bool stopping_ = false;
+
+    // Worker-thread state: the port and the receive state of the transaction on the line.
+    std::unique_ptr<MeterPort> port_;
+    int comNumber_ = 0;
+    QByteArray rxBuffer_;
+    QByteArray rawReply_;
+    bool replyComplete_ = false;
+    SteadyClock::time_point deadline_;
+
+    // A QThread rather than std::thread: the serial port's notifiers only work in threads Qt started.
+    std::unique_ptr<QThread> thread_;
+};

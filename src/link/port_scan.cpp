@@ -1,0 +1,106 @@
+#include "link/port_scan.h"
+
+#include "app/app_context.h"
+#include "link/com_port_map.h"
+#include "link/pumped_wait.h"
+#include "platform/prompter.h"
+#include "platform/settings_store.h"
+#include "util/leading_number.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+const QString kSection = QStringLiteral("Comm Settings");
+const QString kPortKey = QStringLiteral("USBPort");
+constexpr int kLastStartPort = ComPortMap::kMaxPort - 1;
+
+bool validStart(int port) {
+    return port >= 1 && port <= kLastStartPort;
+}
+
+// Whole under the checksum rule: a carriage return with at least two characters after it.
+bool whole(const QByteArray& buffer) {
+    const qsizetype cr = buffer.indexOf('\r');
+    return cr >= 0 && buffer.size() >= cr + 3;
+}
+
+// Sends the probe and returns the last whole reply assembled within the wait (empty when none was).
+// A meter's reply ends the wait early; anything else waits the full time, as a later whole reply
+// may still be the meter's.
+QByteArray probe(MeterPort& port) {
+    port.readAll();
+    if (!port.write(kMeterProbeLine))
+        return QByteArray();
+    QByteArray received;
+    QByteArray reply;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        const qint64 left = kMeterProbeWaitMs - elapsed.elapsed();
+        if (left <= 0 || !port.waitForReadyRead(static_cast<int>(left)))
+            break;
+        received += port.readAll();
+        if (whole(received)) {
+            reply.swap(received);
+            received.clear();
+            if (reply.contains("R "))
+                break;
+        }
+    }
+    return reply;
+}
+
+} // namespace
+
+int StoredPortNumber(const QString& text) {
+    const double value = LeadingNumber(text);
+    // Far outside any port number either way; clamped so the conversion stays defined.
+    if (!(value > -1e6 && value < 1e6))
+        return 0;
+    return static_cast<int>(RoundHalfEven(value));
+}
+
+int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings, Prompter& prompter,
+                  int defaultPort) {
+    const int stored = StoredPortNumber(settings.value(kSection, kPortKey, QString()));
+    const int start = validStart(stored) ? stored : validStart(defaultPort) ? defaultPort : 1;
+
+    int found = 0;
+    if (probeFactory) {
+        RunWhilePumping([&] {
+            // Made here: a port belongs to the thread that uses it.
+            std::unique_ptr<MeterPort> port = probeFactory();
+            int wrap = start;
+            for (int i = start;;) {
+                if (port->isOpen())
+                    port->close();
+                const PortOpenResult opened = port->open(i);
+                // Past 255 the number itself is rejected, and that is the end of the scan.
+                if (opened.status == PortOpenStatus::InvalidNumber || i > ComPortMap::kMaxPort) {
+                    port->close();
+                    return;
+                }
+                if (opened.ok() && probe(*port).contains("R ")) {
+                    port->close();
+                    found = i;
+                    return;
+                }
+                if (i == wrap) {
+                    wrap = 0;
+                    i = 1;
+                } else {
+                    ++i;
+                }
+            }
+        });
+    }
+
+    if (found != 0) {
+        settings.setValue(kSection, kPortKey, QString::number(found));
+        return found;
+    }
+    prompter.message(QStringLiteral("Q-7300 USB Port was not found"), kAppTitle, PromptButtons::Ok);
+    settings.setValue(kSection, kPortKey, QString::number(ComPortMap::kMaxPort + 1));
+    return 0;
+}

@@ -1,0 +1,172 @@
+#include "main/form_com_select.h"
+
+#include "app/app_context.h"
+#include "link/com_port_map.h"
+#include "link/meter_link.h"
+#include "link/port_scan.h"
+#include "platform/prompter.h"
+#include "platform/settings_store.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+const QString kSection = QStringLiteral("Comm Settings");
+const QString kPortKey = QStringLiteral("USBPort");
+const QString kChecksumKey = QStringLiteral("checksum_disabled");
+
+template <typename W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+Form_com_select::Form_com_select(AppContext& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ctx_(ctx) {
+    setObjectName(QStringLiteral("Form_com_select"));
+    setWindowTitle(QStringLiteral("Com Select"));
+
+    Label1 = named(new QLabel(QStringLiteral("Select COM Port:"), this), "Label1");
+    Combo_com_select = named(new QComboBox(this), "Combo_com_select");
+    Combo_com_select->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    Command_ok = named(new QPushButton(QStringLiteral("OK"), this), "Command_ok");
+    Command_ok->setDefault(true);
+    Command_cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "Command_cancel");
+    Check_USB_checksum_disabled =
+        named(new QCheckBox(QStringLiteral("USB checksum disabled"), this), "Check_USB_checksum_disabled");
+    Check_use_modem = named(new QCheckBox(QStringLiteral("Use Modem"), this), "Check_use_modem");
+    Check_use_Ethernet = named(new QCheckBox(QStringLiteral("Use Ethernet"), this), "Check_use_Ethernet");
+    Text_info = named(new QLineEdit(this), "Text_info");
+    // The checksum choice only ever comes from the stored setting; the others are not used.
+    for (QWidget* unused :
+         {static_cast<QWidget*>(Check_USB_checksum_disabled), static_cast<QWidget*>(Check_use_modem),
+          static_cast<QWidget*>(Check_use_Ethernet), static_cast<QWidget*>(Text_info)})
+        unused->hide();
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(Label1, 0, 0, 1, 2);
+    layout->addWidget(Combo_com_select, 1, 0, 1, 2);
+    layout->addWidget(Command_ok, 2, 0);
+    layout->addWidget(Command_cancel, 2, 1);
+    layout->addWidget(Check_USB_checksum_disabled, 3, 0, 1, 2);
+    layout->addWidget(Check_use_modem, 4, 0, 1, 2);
+    layout->addWidget(Check_use_Ethernet, 5, 0, 1, 2);
+    layout->addWidget(Text_info, 6, 0, 1, 2);
+
+    connect(Command_ok, &QPushButton::clicked, this, &Form_com_select::Command_ok_Click);
+    connect(Command_cancel, &QPushButton::clicked, this, &Form_com_select::Command_cancel_Click);
+
+    fillList();
+    adjustSize();
+    setFixedSize(size());
+}
+
+QString Form_com_select::portText(int comNumber) const {
+    const QString text = QStringLiteral("COM%1").arg(comNumber);
+    const QString device = ctx_.ports.devicePath(comNumber);
+    return device.isEmpty() ? text : text + QStringLiteral("  (") + device + QLatin1Char(')');
+}
+
+void Form_com_select::fillList() {
+    Combo_com_select->clear();
+    Combo_com_select->addItem(QStringLiteral("NONE"), 0);
+    for (int n = 1; n <= kListedPorts; ++n)
+        Combo_com_select->addItem(portText(n), n);
+}
+
+void Form_com_select::selectPort(int comNumber) {
+    if (comNumber < 0 || comNumber > ComPortMap::kMaxPort) {
+        Combo_com_select->setCurrentIndex(-1);
+        return;
+    }
+    // A meter found above the listed ports is still offered, keeping list index = port number.
+    for (int n = Combo_com_select->count(); n <= comNumber; ++n)
+        Combo_com_select->addItem(portText(n), n);
+    Combo_com_select->setCurrentIndex(comNumber);
+}
+
+void Form_com_select::load() {
+    if (!isVisible()) {
+        if (const QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+        show();
+    }
+    fillList();
+    const int stored = StoredPortNumber(ctx_.settings.value(kSection, kPortKey, QStringLiteral("1")));
+
+    // No choice can be made while the scan still owns the ports.
+    setEnabled(false);
+    const int found = FindMeterPort(ctx_.probePortFactory, ctx_.settings, ctx_.prompter, stored);
+    setEnabled(true);
+
+    selectPort(found >= 0 && found <= ComPortMap::kMaxPort ? found : stored);
+    Check_USB_checksum_disabled->setChecked(
+        ctx_.settings.value(kSection, kChecksumKey, QStringLiteral("0")) == QLatin1String("1"));
+}
+
+bool Form_com_select::runSelection() {
+    setResult(0);
+    load();
+    if (isVisible()) {
+        QEventLoop loop;
+        connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return result() == QDialog::Accepted;
+}
+
+void Form_com_select::portFailed(const QString& hint) {
+    QString text = QStringLiteral("Invalid Port !");
+    if (!hint.isEmpty())
+        text += QLatin1Char('\n') + hint;
+    ctx_.prompter.message(text, QStringLiteral("Com Port Error"), PromptButtons::Ok, PromptIcon::Critical);
+}
+
+void Form_com_select::Command_ok_Click() {
+    const int port = Combo_com_select->currentIndex();
+    if (port < 1) {
+        portFailed(QString());
+        return;
+    }
+    // Only a missing permission has a remedy worth telling; every other failure is just a bad choice.
+    auto hintOf = [](const PortOpenResult& result) {
+        return result.status == PortOpenStatus::NoPermission ? result.message : QString();
+    };
+    PortOpenResult opened = ctx_.link.openPort(port);
+    if (!opened.ok()) {
+        portFailed(hintOf(opened));
+        return;
+    }
+    ctx_.settings.setValue(kSection, kPortKey, QString::number(port));
+    const bool checksumDisabled = Check_USB_checksum_disabled->isChecked();
+    ctx_.link.setChecksumDisabled(checksumDisabled);
+    ctx_.settings.setValue(kSection, kChecksumKey,
+                           checksumDisabled ? QStringLiteral("1") : QStringLiteral("0"));
+
+    // The link starts on a fresh open, with nothing left over from the trial open above.
+    ctx_.link.closePort();
+    opened = ctx_.link.openPort(port);
+    if (!opened.ok()) {
+        portFailed(hintOf(opened));
+        return;
+    }
+    ctx_.flags.CommActive = true;
+    accept();
+}
+
+void Form_com_select::Command_cancel_Click() {
+    emit cancelled();
+    QDialog::reject();
+}
+
+void Form_com_select::reject() {
+    Command_cancel_Click();
+}

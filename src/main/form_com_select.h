@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+struct AppContext;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The port selection window shown at start-up: scans for the meter, preselects the port it answered on,
+// and opens the link on the port the user confirms. QDialog's accepted() is emitted once the link port
+// is open and the window hidden; cancelled() tells the main window to end the program.
+class Form_com_select : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kListedPorts = 80;
+
+    explicit Form_com_select(AppContext& ctx, QWidget* parent = nullptr);
+
+    // The load event: makes the window visible, fills the list, scans and preselects.
+    void load();
+    // Shows the window, loads it and handles events until the user has confirmed a port (true) or
+    // cancelled (false).
+    bool runSelection();
+
+    // Escape means Cancel too.
+    void reject() override;
+
+signals:
+    void cancelled();
+
+private slots:
+    void Command_ok_Click();
+    void Command_cancel_Click();
+
+private:
+    QString portText(int comNumber) const;
+    void fillList();
+    void selectPort(int comNumber);
+    void portFailed(const QString& hint);
+
+    AppContext& ctx_;
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo_com_select = nullptr;
+    QPushButton* Command_ok = nullptr;
+    QPushButton* Command_cancel = nullptr;
+    QCheckBox* Check_USB_checksum_disabled = nullptr;
+    QCheckBox* Check_use_modem = nullptr;
+    QCheckBox* Check_use_Ethernet = nullptr;
+    QLineEdit* Text_info = nullptr;
+};

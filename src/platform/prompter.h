@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+enum class PromptButtons { Ok, OkCancel, YesNo };
+enum class PromptIcon { None, Information, Warning, Critical, Question };
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+// Every modal message, input and password box of the program goes through this seam, with its exact
+// text, title, buttons and icon, so tests can answer them and read what was shown.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual PromptAnswer message(const QString& text, const QString& title, PromptButtons buttons = PromptButtons::Ok,
+                                 PromptIcon icon = PromptIcon::None) = 0;
+    // An input box: the text typed, or an empty text when the user cancelled (as the classic input box).
+    virtual QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) = 0;
+    // As input(), but what is typed is masked.
+    virtual QString password(const QString& prompt, const QString& title) = 0;
+};

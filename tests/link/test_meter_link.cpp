@@ -1,0 +1,197 @@
+// The transaction engine against the simulated meter over a real pseudo-terminal.
+#include "support/sim_fixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+class MeterLinkTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimFixture> f;
+
+    void startMeter(sim::SimOptions options = {}) {
+        f = std::make_unique<SimFixture>(options);
+        QString why;
+        QVERIFY2(f->start(&why), qPrintable(why));
+    }
+
+private slots:
+    void init() { startMeter(); }
+    void cleanup() { f.reset(); }
+
+    void readWithChecksum() {
+        f->meter->setParam(12, "71.5");
+        QString reply;
+        QVERIFY(f->link->MeterTransact("R 012\r", reply));
+        QCOMPARE(reply, QString("R 12 71.5"));
+        QCOMPARE(f->received(), QStringList{"R 012\r4C"});
+        QCOMPARE(f->logTexts(), (QStringList{"Request:  R 012\r4C", "Response: R 12 71.5\r41"}));
+        QCOMPARE(f->link->CommErrorCount(), 0);
+    }
+
+    void checksumDisabled() {
+        f->meter->setChecksums(false);
+        f->link->setChecksumDisabled(true);
+        QString reply;
+        QVERIFY(f->link->MeterTransact("R 059\r", reply));
+        QVERIFY(reply.startsWith("R 59 "));
+        QCOMPARE(f->received(), QStringList{"R 059\r"});
+        // Only the reply is logged: requests are logged only with checksums.
+        QCOMPARE(f->logTexts().size(), 1);
+        QVERIFY(f->logTexts().first().startsWith("Response: R 59 "));
+    }
+
+    // Faults that spoil one reply: the transaction still succeeds on a retry.
+    void retriedFaults_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("sends");
+        QTest::addColumn<int>("errorsCounted");
+        QTest::newRow("wrong checksum") << "checksum" << 2 << 1;
+        QTest::newRow("garbage before the reply") << "garbage" << 2 << 1;
+        QTest::newRow("dropped reply") << "drop" << 2 << 1;
+        QTest::newRow("late reply") << "late" << 2 << 1;
+        // The echo check fails silently: the reply itself arrived whole.
+        QTest::newRow("echo of another number") << "echo" << 2 << 0;
+        QTest::newRow("reply in pieces") << "split" << 1 << 0;
+    }
+    void retriedFaults() {
+        QFETCH(QString, fault);
+        QFETCH(int, sends);
+        QFETCH(int, errorsCounted);
+        f->meter->setParam(12, "71.5");
+        if (fault == "checksum")
+            f->meter->corruptChecksum(1);
+        else if (fault == "garbage")
+            f->meter->garbageBefore(1, "\x01#\xff");
+        else if (fault == "drop")
+            f->meter->dropReplies(1);
+        else if (fault == "late")
+            f->meter->delayReplies(1, 150);
+        else if (fault == "echo")
+            f->meter->wrongEcho(1);
+        else if (fault == "split")
+            f->meter->splitReplies(1, 4, 8);
+        QString reply;
+        QVERIFY(f->link->MeterTransact("R 012\r", reply));
+        QCOMPARE(reply, QString("R 12 71.5"));
+        QCOMPARE(f->commands(), QStringList(sends, "R 012"));
+        QCOMPARE(f->link->CommErrorCount(), errorsCounted);
+        const QStringList log = f->logTexts();
+        QCOMPARE(log.filter("Err Response Detected, rx=").size(), errorsCounted);
+        if (errorsCounted > 0)
+            QCOMPARE(f->link->commErrorText(), QString("%1: No Response Detected").arg(errorsCounted));
+        if (fault == "checksum") {
+            // What arrived is logged as it was: the reply with its wrong checksum.
+            const QStringList bad = log.filter("Err Response Detected, rx=R 12 71.5\r");
+            QCOMPARE(bad.size(), 1);
+            QVERIFY(!bad.first().endsWith("41"));
+        }
+    }
+
+    void silentMeterFailsAfterFourAttempts() {
+        f->meter->setSilent(true);
+        QString reply = "stale";
+        QVERIFY(!f->link->MeterTransact("R 012\r", reply));
+        QCOMPARE(reply, QString());
+        QCOMPARE(f->commands(), QStringList(4, "R 012"));
+        QCOMPARE(f->link->CommErrorCount(), 4);
+        QCOMPARE(f->logTexts().filter("Err Response Detected, rx=").size(), 4);
+    }
+
+    void replyLongerThan30Fails() {
+        f->meter->setParam(65, std::string(30, 'M'));
+        QString reply;
+        QVERIFY(!f->link->MeterTransact("R 65\r", reply));
+        QCOMPARE(reply, QString());
+        QCOMPARE(f->commands().size(), 4);
+        QCOMPARE(f->link->CommErrorCount(), 0);
+    }
+
+    void malformedCommandsNeverSent_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("above 700") << "R 701\r";
+        QTest::newRow("four digits") << "R 1000\r";
+        QTest::newRow("blank misplaced") << "R59\r";
+        QTest::newRow("too long") << QString("S 42 " + QString(26, 'x') + "\r");
+    }
+    void malformedCommandsNeverSent() {
+        QFETCH(QString, command);
+        QString reply = "stale";
+        QVERIFY(!f->link->MeterTransact(command, reply));
+        QCOMPARE(reply, QString());
+        QVERIFY(f->received().isEmpty());
+        QVERIFY(f->logTexts().isEmpty());
+    }
+
+    void passwordsNeverLoggedInClear() {
+        QString reply;
+        QVERIFY(f->link->MeterTransact("S 024 4093\r", reply));
+        QCOMPARE(reply, QString("S 24 4093"));
+        QCOMPARE(f->meter->accessLevel(), 4);
+        QCOMPARE(f->logTexts(), (QStringList{"Request:  S 024 ********", "Response: S 24 ********"}));
+    }
+
+    // A timer firing while a transaction waits starts one of its own: it is queued behind the first
+    // instead of spoiling it, so neither costs a failed attempt.
+    void nestedTransactionQueued() {
+        f->meter->setParam(12, "71.5");
+        f->meter->setParam(65, "Q-7300");
+        f->meter->delayReplies(1, 40);
+        QString nestedReply;
+        bool nestedOk = false;
+        bool nestedRan = false;
+        QTimer::singleShot(5, [&] {
+            nestedRan = true;
+            nestedOk = f->link->MeterTransact("R 65\r", nestedReply);
+        });
+        QString reply;
+        QVERIFY(f->link->MeterTransact("R 012\r", reply));
+        QVERIFY(nestedRan);
+        QVERIFY(nestedOk);
+        QCOMPARE(reply, QString("R 12 71.5"));
+        QCOMPARE(nestedReply, QString("R 65 Q-7300"));
+        QCOMPARE(f->commands(), (QStringList{"R 012", "R 65"}));
+        QCOMPARE(f->link->CommErrorCount(), 0);
+    }
+
+    void singleSteps() {
+        f->meter->setParam(12, "71.5");
+        f->link->LastReply = "old";
+        f->link->SendCommand("R 012\r");
+        QString reply;
+        QVERIFY(f->link->ReceiveReply(reply));
+        QCOMPARE(reply, QString("R 12 71.5"));
+        QVERIFY(f->link->LastReply.isEmpty());
+        // A receive without a reply on its way times out and counts.
+        QVERIFY(!f->link->ReceiveReply(reply));
+        QCOMPARE(reply, QString("R 12 71.5"));
+        QCOMPARE(f->link->CommErrorCount(), 1);
+    }
+
+    void settleWaitsAfterTheTransaction() {
+        QString reply;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(f->link->TransactAndSettle("S 57 2\r", reply));
+        QCOMPARE(reply, QString("S 57 2"));
+        QVERIFY(timer.elapsed() >= 2 * MeterLink::kSettleWaitMs);
+    }
+
+    // A cable pulled: transactions fail within their time-outs; once it is back the port reopens by itself.
+    void portVanishesAndReturns() {
+        f->meter->setParam(12, "71.5");
+        QString reply;
+        QVERIFY(f->link->MeterTransact("R 012\r", reply));
+        f->meter->disappear();
+        QVERIFY(!f->link->MeterTransact("R 012\r", reply));
+        QVERIFY(!f->link->MeterTransact("R 012\r", reply));
+        std::string why;
+        QVERIFY2(f->meter->reappear(&why), why.c_str());
+        QVERIFY(f->link->MeterTransact("R 012\r", reply));
+        QCOMPARE(reply, QString("R 12 71.5"));
+    }
+};
+
+QTEST_GUILESS_MAIN(MeterLinkTest)
+#include "test_meter_link.moc"

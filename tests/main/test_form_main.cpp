@@ -1,0 +1,207 @@
+// Start-up and exit of the main window against the simulated meter, and the error code list.
+#include "app/app_context.h"
+#include "link/com_port_map.h"
+#include "main/form_com_select.h"
+#include "main/form_error_list.h"
+#include "main/form_main.h"
+#include "support/memory_settings.h"
+#include "support/scripted_prompter.h"
+#include "support/sim_fixture.h"
+#include "util/software_version.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Clicks a button of the port window as soon as the window shows.
+void answerPortWindow(const char* buttonName, std::function<void()> before = {}) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, buttonName, before] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<Form_com_select*>(w);
+            if (!window || !window->isVisible())
+                continue;
+            // The scan runs inside the window's load; answer once it has preselected a port.
+            auto* button = window->findChild<QPushButton*>(QString::fromLatin1(buttonName));
+            if (button && button->isEnabled()) {
+                poll->stop();
+                poll->deleteLater();
+                if (before)
+                    before();
+                button->click();
+                return;
+            }
+        }
+    });
+    poll->start(20);
+}
+
+struct MainFixture {
+    SimFixture sim;
+    QTemporaryDir programDir;
+    MemorySettings settings;
+    ScriptedPrompter prompter;
+    std::unique_ptr<ComPortMap> ports;
+    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<Form_main> window;
+
+    explicit MainFixture(sim::SimOptions options = {}, bool withTemplate = true) : sim(options) {
+        QString why;
+        if (!sim.start(&why, false))
+            qFatal("simulated meter: %s", qPrintable(why));
+        if (withTemplate) {
+            QFile file(programDir.filePath("valix_certificate_template.xls"));
+            file.open(QIODevice::WriteOnly);
+        }
+        ports = std::make_unique<ComPortMap>(sim.portDir.path());
+        ctx.reset(new AppContext{settings, prompter, sim.clock, *sim.link, *ports, sim.portFactory(),
+                                 programDir.path(), QString(), {}, {}});
+        window = std::make_unique<Form_main>(*ctx);
+    }
+};
+
+} // namespace
+
+class FormMainTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpIdentifiesTheMeter() {
+        MainFixture f;
+        answerPortWindow("Command_ok");
+        QCOMPARE(f.window->load(), Form_main::LoadResult::Running);
+        QCOMPARE(f.window->windowTitle(), "ALVERO, " + GetSoftwareVersion());
+        QVERIFY(f.ctx->flags.CommActive);
+        // The scan's probe, then the identification, exactly as the meter received them.
+        QCOMPARE(f.sim.received(), (QStringList{"R 059\r43", "R 65\r7C", "R 124\r48", "R 23\r7E"}));
+        // The texts run from the reply's fifth character: the blank after the number comes along.
+        QCOMPARE(f.ctx->identity.MeterModelText, QString(" Q-7300"));
+        QCOMPARE(f.ctx->identity.MeterVersionText, " " + QString::fromStdString(f.sim.meter->param(23)));
+        QVERIFY(f.ctx->identity.MeterVersionText.contains('V'));
+        const QString version = f.ctx->identity.MeterVersionText;
+        QCOMPARE(f.ctx->identity.FirmwareVersionNumber, version.mid(version.indexOf('V') + 1).toDouble());
+        QVERIFY(!f.window->findChild<QTimer*>("tmrCharts")->isActive());
+    }
+
+    void buttonsHiddenByModelAndParameter124_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("p124");
+        QTest::addColumn<bool>("zeroCheckShown");
+        QTest::addColumn<bool>("simulationShown");
+        QTest::newRow("plain meter") << "Q-7300" << "0" << true << true;
+        QTest::newRow("partner model") << "Q-7340 MK3" << "0" << false << true;
+        QTest::newRow("simulation locked") << "Q-7300" << "1" << true << false;
+        QTest::newRow("fraction rounds to zero") << "Q-7300" << "0.4" << true << true;
+    }
+    void buttonsHiddenByModelAndParameter124() {
+        QFETCH(QString, model);
+        QFETCH(QString, p124);
+        QFETCH(bool, zeroCheckShown);
+        QFETCH(bool, simulationShown);
+        MainFixture f;
+        f.sim.meter->setParam(65, model.toStdString());
+        f.sim.meter->setParam(124, p124.toStdString());
+        answerPortWindow("Command_ok");
+        QCOMPARE(f.window->load(), Form_main::LoadResult::Running);
+        QCOMPARE(f.ctx->identity.MeterModelText, " " + model);
+        QCOMPARE(!f.window->findChild<QPushButton*>("Command_zero_check")->isHidden(), zeroCheckShown);
+        QCOMPARE(!f.window->findChild<QGroupBox*>("Frame_zero_drift_scan")->isHidden(), zeroCheckShown);
+        QCOMPARE(!f.window->findChild<QPushButton*>("Command_sim")->isHidden(), simulationShown);
+    }
+
+    void silentMeterLeavesEmptyIdentity() {
+        MainFixture f;
+        // The scan finds the meter; then it falls silent.
+        answerPortWindow("Command_ok", [&] { f.sim.meter->setSilent(true); });
+        QCOMPARE(f.window->load(), Form_main::LoadResult::Running);
+        QCOMPARE(f.sim.commands().mid(1), (QStringList{} << QStringList(4, "R 65") << QStringList(4, "R 124")
+                                                          << QStringList(4, "R 23")));
+        QVERIFY(f.ctx->identity.MeterModelText.isEmpty());
+        QVERIFY(f.ctx->identity.MeterVersionText.isEmpty());
+        QCOMPARE(f.ctx->identity.FirmwareVersionNumber, 0.0);
+        QVERIFY(!f.window->findChild<QPushButton*>("Command_zero_check")->isHidden());
+        QVERIFY(!f.window->findChild<QPushButton*>("Command_sim")->isHidden());
+    }
+
+    void templateMissing() {
+        MainFixture f({}, false);
+        QCOMPARE(f.window->load(), Form_main::LoadResult::TemplateMissing);
+        const QString path = QDir::toNativeSeparators(f.programDir.filePath("valix_certificate_template.xls"));
+        QCOMPARE(f.prompter.messageTexts(), QStringList{"File: " + path + "does not exist"});
+        QCOMPARE(f.prompter.shown.first().title, QString("Q-7300View"));
+        QVERIFY(f.sim.received().isEmpty());
+        QVERIFY(!f.ctx->flags.CommActive);
+        QCOMPARE(f.window->findChild<QLineEdit*>("TxtFlow")->text(), QString("----"));
+        QCOMPARE(f.window->findChild<QLineEdit*>("TxtTemperature")->text(), QString("----"));
+        QCOMPARE(f.window->findChild<QLineEdit*>("txtTotal")->text(), QString("---"));
+        QCOMPARE(f.window->findChild<QLineEdit*>("txtElapsedTime")->text(), QString("----"));
+    }
+
+    void cancelEndsBeforeAnyCommand() {
+        MainFixture f;
+        answerPortWindow("Command_cancel");
+        QCOMPARE(f.window->load(), Form_main::LoadResult::Cancelled);
+        // Only the scan's probe reached the meter; the link port was never opened.
+        QCOMPARE(f.sim.commands(), QStringList{"R 059"});
+        QVERIFY(!f.ctx->flags.CommActive);
+        QVERIFY(!f.ctx->link.isPortOpen());
+    }
+
+    void exitSequence() {
+        MainFixture f;
+        answerPortWindow("Command_ok");
+        QCOMPARE(f.window->load(), Form_main::LoadResult::Running);
+        f.sim.meter->clearTranscript();
+        f.sim.meter->setParam(100, "128");
+        QSignalSpy exited(f.window.get(), &Form_main::exitRequested);
+        f.window->findChild<QPushButton*>("Command_exit")->click();
+        QCOMPARE(f.sim.received(), (QStringList{"S 24 4093\r56", "S 57 4\r68", "S 24 ?\r67"}));
+        QCOMPARE(exited.count(), 1);
+        QVERIFY(!f.sim.meter->simulationRunning());
+        QVERIFY(!f.sim.logTexts().join('\n').contains("4093"));
+    }
+
+    void exitWithSilentMeterStillEnds() {
+        MainFixture f;
+        answerPortWindow("Command_ok");
+        QCOMPARE(f.window->load(), Form_main::LoadResult::Running);
+        f.sim.meter->clearTranscript();
+        f.sim.meter->setSilent(true);
+        QSignalSpy exited(f.window.get(), &Form_main::exitRequested);
+        f.window->exitProgram();
+        QCOMPARE(f.sim.commands().size(), 12);
+        QCOMPARE(exited.count(), 1);
+    }
+
+    void errorListShowsTheCodes() {
+        Form_error_list list;
+        const QStringList lines = Form_error_list::ErrorListText().split("\r\n");
+        QCOMPARE(lines.size(), 17);
+        QCOMPARE(lines.first(), QString("12 = Power up initialization"));
+        QCOMPARE(lines.at(3), QString("15 = Temperature above  high limit"));
+        QCOMPARE(lines.at(8), QString("25 = Simulatio mode"));
+        QCOMPARE(lines.at(15), QString("37 = Invalid Total"));
+        QCOMPARE(lines.last(), QString());
+        QCOMPARE(list.windowTitle(), QString("Q-7300View Error code list"));
+        auto* text = list.findChild<QPlainTextEdit*>("Text_error_list");
+        list.show();
+        const QString shown = text->toPlainText();
+        QCOMPARE(shown.split('\n').size(), 16);
+        list.findChild<QPushButton*>("Command_exit")->click();
+        QVERIFY(list.isHidden());
+        list.show();
+        QCOMPARE(text->toPlainText(), shown);
+    }
+};
+
+QTEST_MAIN(FormMainTest)
+#include "test_form_main.moc"

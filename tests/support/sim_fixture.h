@@ -1,0 +1,66 @@
+#pragma once
+
+#include "link/meter_link.h"
+#include "link/serial_meter_port.h"
+#include "platform/clock.h"
+#include "sim/meter_simulator.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A simulated meter on a real pseudo-terminal, registered under a COM number in a port map folder of its
+// own, and a link that talks to it through the real serial stack.
+struct SimFixture {
+    static constexpr int kCom = 7;
+
+    QTemporaryDir portDir;
+    std::unique_ptr<sim::MeterSimulator> meter;
+    ManualClock clock;
+    std::unique_ptr<MeterLink> link;
+
+    explicit SimFixture(sim::SimOptions options = {}) : meter(std::make_unique<sim::MeterSimulator>(options)) {}
+
+    // Starts the meter and opens the link on it; false with a reason when either fails.
+    bool start(QString* why = nullptr, bool openLink = true) {
+        std::string error;
+        if (!portDir.isValid() || !meter->start(&error) ||
+            !meter->registerCom(portDir.path().toStdString(), kCom, &error)) {
+            if (why)
+                *why = QString::fromStdString(error);
+            return false;
+        }
+        link = std::make_unique<MeterLink>(portFactory(), clock);
+        if (!openLink)
+            return true;
+        const PortOpenResult result = link->openPort(kCom);
+        if (why)
+            *why = result.message;
+        return result.ok();
+    }
+
+    MeterPortFactory portFactory() const { return SerialMeterPort::factory(portDir.path()); }
+
+    QStringList commands() const {
+        QStringList out;
+        for (const std::string& c : meter->receivedCommands())
+            out << QString::fromStdString(c);
+        return out;
+    }
+    QStringList received() const {
+        QStringList out;
+        for (const std::string& c : meter->received())
+            out << QString::fromLatin1(c.data(), static_cast<qsizetype>(c.size()));
+        return out;
+    }
+    // The log lines without their time stamps.
+    static constexpr int kStampWidth = 19; // "dd/mm/yy hh:mm:ss" and two blanks
+    QStringList logTexts() const {
+        QStringList out;
+        for (const QString& line : link->CommLog().lines())
+            out << line.mid(kStampWidth);
+        return out;
+    }
+};
