@@ -1,10 +1,14 @@
 // Transactions per second through the meter link against the simulated meter on a pseudo-terminal,
 // beside a bare write/poll/read loop against the same meter in the same run. Prints each figure and the
 // ratio of the link to the bare loop: unpaced, paced at 115200 baud, and with the window's thread kept
-// busy (8 ms of work every 16 ms, as a repainting chart would).
+// busy (8 ms of work every 16 ms, as a repainting chart would). With a busy window the calls are made
+// twice: from the window's thread itself, which by definition gets only the share of its time that the
+// busy work leaves, and from a thread of their own (a logger, say), which shows whether the link itself
+// depends on the window.
 //
 //   build/bin/bench_link_throughput [transactions-unpaced] [transactions-paced]
 #include "link/meter_link.h"
+#include "link/pumped_wait.h"
 #include "link/serial_meter_port.h"
 #include "platform/clock.h"
 #include "sim/meter_simulator.h"
@@ -16,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -76,7 +81,7 @@ double linkLoop(MeterLink& link, int count) {
 
 void report(const char* label, double bare, double link, double goal) {
     const double ratio = bare > 0 ? link / bare : 0;
-    std::printf("%-28s bare %9.0f/s   link %9.0f/s   ratio %.3f   goal %.2f  %s\n", label, bare, link, ratio,
+    std::printf("%-58s bare %9.0f/s   link %9.0f/s   ratio %.3f   goal %.2f  %s\n", label, bare, link, ratio,
                 goal, ratio >= goal ? "met" : "NOT met");
 }
 
@@ -124,10 +129,14 @@ int main(int argc, char* argv[]) {
         const double plain = linkLoop(link, count);
         busy.start();
         const double loaded = linkLoop(link, count);
+        double offThread = 0;
+        RunWhilePumping([&] { offThread = linkLoop(link, count); });
         busy.stop();
         const double goal = baud ? 0.98 : 0.95;
-        report(baud ? "paced 115200" : "unpaced", bare, plain, goal);
-        report(baud ? "paced 115200, busy window" : "unpaced, busy window", bare, loaded, goal);
+        const std::string name = baud ? "paced 115200" : "unpaced";
+        report(name.c_str(), bare, plain, goal);
+        report((name + ", busy window, caller on the window's thread").c_str(), bare, loaded, goal);
+        report((name + ", busy window, caller on its own thread").c_str(), bare, offThread, goal);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 // parameter store with live values, and can misbehave on request (lost, broken, late or split replies,
 // a port that vanishes) so that the program's link handling can be exercised without hardware.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,8 +58,8 @@ public:
     bool registerCom(const std::string& portDir, int com, std::string* error = nullptr);
     std::string comLinkPath() const; // empty when none is registered
 
-    // Puts the meter into a state in which it reports value for number. Live values (0, 7, 8, 12, 15,
-    // 101, 234, 268) stay at the given text until releaseParam(); a number for the total (20) or the
+    // Puts the meter into a state in which it reports value for number. Live values (0, 7, 8, 9, 11, 12,
+    // 15, 101, 234, 268) stay at the given text until releaseParam(); a number for the total (20) or the
     // elapsed time (21) restarts its count there; 17 sets the access level, 100 the simulation state.
     // Any text is accepted, e.g. "NaN" or "Nan" for a value the meter cannot produce.
     void setParam(int number, const std::string& value);

@@ -3,6 +3,7 @@
 
 #include "sim/meter_simulator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -103,8 +104,14 @@ int main(int argc, char** argv) {
             options.checksums = false;
             continue;
         }
+        static const std::vector<std::string> withValue = {
+            "--com",        "--port-dir",   "--baud",    "--model",     "--version-text",
+            "--password",   "--param",      "--nan",     "--read-only", "--zero-seconds",
+            "--drop-every", "--late-every", "--late-ms", "--transcript"};
+        if (std::find(withValue.begin(), withValue.end(), arg) == withValue.end())
+            return usageError("unknown option: " + arg);
         if (i + 1 >= args.size())
-            return usageError("unknown option or missing value: " + arg);
+            return usageError(arg + " needs a value");
         const std::string& value = args[++i];
         std::string left;
         std::string right;
@@ -151,8 +158,6 @@ int main(int argc, char** argv) {
                 return usageError("--late-ms takes a number");
         } else if (arg == "--transcript") {
             transcriptFile = value;
-        } else {
-            return usageError("unknown option: " + arg);
         }
     }
 

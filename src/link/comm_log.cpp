@@ -2,7 +2,19 @@
 
 #include <QLocale>
 
-CommLogRing::CommLogRing() : slots_(kSlots) {}
+// The first character of a locale format that is not part of a field: the user's separator.
+static QChar separatorOf(const QString& format, QChar fallback) {
+    for (QChar c : format)
+        if (!c.isLetter() && c != QLatin1Char(' '))
+            return c;
+    return fallback;
+}
+
+CommLogRing::CommLogRing() : slots_(kSlots) {
+    const QLocale locale = QLocale::system();
+    dateSeparator_ = separatorOf(locale.dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
+    timeSeparator_ = separatorOf(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
+}
 
 void CommLogRing::append(const QDateTime& when, const QString& text) {
     slots_[static_cast<size_t>(next_)] = stamp(when) + QLatin1Char(' ') + text;
@@ -20,18 +32,9 @@ QStringList CommLogRing::lines() const {
     return out;
 }
 
-// The first character of a locale format that is not part of a field: the user's separator.
-static QChar separatorOf(const QString& format, QChar fallback) {
-    for (QChar c : format)
-        if (!c.isLetter() && c != QLatin1Char(' '))
-            return c;
-    return fallback;
-}
-
-QString CommLogRing::stamp(const QDateTime& when) {
-    const QLocale locale = QLocale::system();
-    const QChar d = separatorOf(locale.dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
-    const QChar t = separatorOf(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
+QString CommLogRing::stamp(const QDateTime& when) const {
+    const QChar d = dateSeparator_;
+    const QChar t = timeSeparator_;
     const QDate date = when.date();
     const QTime time = when.time();
     auto two = [](int v) { return QStringLiteral("%1").arg(v % 100, 2, 10, QLatin1Char('0')); };

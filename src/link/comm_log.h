@@ -19,10 +19,12 @@ public:
     int next() const { return next_; }
     // The slots in slot order up to the first empty one (the order in which the log is saved).
     QStringList lines() const;
-    // "dd/mm/yy hh:mm:ss " followed by one more blank.
-    static QString stamp(const QDateTime& when);
+    // "dd/mm/yy hh:mm:ss " with the user's date and time separators.
+    QString stamp(const QDateTime& when) const;
 
 private:
     std::vector<QString> slots_;
     int next_ = 0;
+    QChar dateSeparator_;
+    QChar timeSeparator_;
 };

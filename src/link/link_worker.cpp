@@ -3,8 +3,8 @@
 #include "link/line_format.h"
 #include "link/meter_link.h"
 
-LinkWorker::LinkWorker(MeterPortFactory portFactory, Done done)
-    : portFactory_(std::move(portFactory)), done_(std::move(done)) {
+LinkWorker::LinkWorker(MeterPortFactory portFactory, LinkSink& sink, Done done)
+    : portFactory_(std::move(portFactory)), sink_(sink), done_(std::move(done)) {
     thread_.reset(QThread::create([this] { run(); }));
     thread_->start();
 }
@@ -58,11 +58,11 @@ void LinkWorker::execute(LinkJob& job) {
         transact(job);
         break;
     case LinkJob::Kind::Send:
-        send(job.command, job.checksumDisabled, job.report);
+        send(job.command, job.checksumDisabled);
         job.ok = true;
         break;
     case LinkJob::Kind::Receive:
-        job.ok = receive(job.reply, job.checksumDisabled, job.report);
+        job.ok = receive(job.reply, job.checksumDisabled);
         break;
     }
 }
@@ -87,9 +87,9 @@ void LinkWorker::transact(LinkJob& job) {
     for (int attempt = 0; attempt < MeterLink::kAttempts; ++attempt) {
         if (parameter) {
             rxBuffer_.clear();
-            send(job.command, job.checksumDisabled, job.report);
+            send(job.command, job.checksumDisabled);
             QString reply;
-            if (receive(reply, job.checksumDisabled, job.report) && ReplyAnswers(reply, letter, *parameter)) {
+            if (receive(reply, job.checksumDisabled) && ReplyAnswers(reply, letter, *parameter)) {
                 job.ok = true;
                 job.reply = reply;
                 return;
@@ -101,7 +101,7 @@ void LinkWorker::transact(LinkJob& job) {
     job.reply.clear();
 }
 
-void LinkWorker::send(const QString& command, bool checksumDisabled, LinkReport& report) {
+void LinkWorker::send(const QString& command, bool checksumDisabled) {
     deadline_ = SteadyClock::now() + std::chrono::milliseconds(MeterLink::kReplyTimeoutMs);
     replyComplete_ = false;
     rxBuffer_.clear();
@@ -121,8 +121,7 @@ void LinkWorker::send(const QString& command, bool checksumDisabled, LinkReport&
     if (open && !port_->write(line))
         portFailed();
     if (!checksumDisabled)
-        report.events.push_back({LinkEvent::Kind::Log, QStringLiteral("Request:  ") +
-                                                           MaskedForLog(QString::fromLatin1(line))});
+        sink_.logLine(QStringLiteral("Request:  ") + MaskedForLog(QString::fromLatin1(line)));
 }
 
 void LinkWorker::collectCharacters(bool checksumDisabled) {
@@ -142,7 +141,7 @@ void LinkWorker::portFailed() {
         port_->close();
 }
 
-bool LinkWorker::receive(QString& reply, bool checksumDisabled, LinkReport& report) {
+bool LinkWorker::receive(QString& reply, bool checksumDisabled) {
     using std::chrono::milliseconds;
     while (!replyComplete_) {
         const auto now = SteadyClock::now();
@@ -173,12 +172,11 @@ bool LinkWorker::receive(QString& reply, bool checksumDisabled, LinkReport& repo
     deadline_ = SteadyClock::now();
     const QString raw = QString::fromLatin1(complete ? rawReply_ : rawReply_ + rxBuffer_);
     if (complete) {
-        report.events.push_back({LinkEvent::Kind::Log, QStringLiteral("Response: ") + MaskedForLog(raw)});
+        sink_.logLine(QStringLiteral("Response: ") + MaskedForLog(raw));
         reply = raw.left(raw.indexOf(QLatin1Char('\r')));
     } else {
-        report.events.push_back(
-            {LinkEvent::Kind::Log, QStringLiteral("Err Response Detected, rx=") + MaskedForLog(raw)});
-        report.events.push_back({LinkEvent::Kind::ReceiveFailed, QString()});
+        sink_.logLine(QStringLiteral("Err Response Detected, rx=") + MaskedForLog(raw));
+        sink_.receiveFailed();
     }
     replyComplete_ = false;
     return complete;

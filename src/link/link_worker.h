@@ -12,18 +12,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
 
-// What the worker did that the window's side must record, in order: lines for the communication log and
-// failed receives to count.
-struct LinkEvent {
-    enum class Kind { Log, ReceiveFailed };
-    Kind kind;
-    QString text;
-};
-
-struct LinkReport {
-    std::vector<LinkEvent> events;
+// Where the worker records what happened on the line, as it happens: lines for the communication log and
+// failed receives to count. Called from the worker's thread.
+class LinkSink {
+public:
+    virtual ~LinkSink() = default;
+    virtual void logLine(const QString& text) = 0;
+    virtual void receiveFailed() = 0;
 };
 
 struct LinkJob {
@@ -37,7 +33,6 @@ struct LinkJob {
     bool ok = false;
     QString reply;
     PortOpenResult openResult;
-    LinkReport report;
 };
 
 // Owns the serial port on a thread of its own and carries out jobs one at a time, in the order they were
@@ -47,7 +42,7 @@ class LinkWorker {
 public:
     using Done = std::function<void(std::shared_ptr<LinkJob>)>;
 
-    LinkWorker(MeterPortFactory portFactory, Done done);
+    LinkWorker(MeterPortFactory portFactory, LinkSink& sink, Done done);
     ~LinkWorker();
 
     void submit(std::shared_ptr<LinkJob> job);
@@ -60,14 +55,15 @@ private:
     void openPort(LinkJob& job);
     void closePort();
     void transact(LinkJob& job);
-    void send(const QString& command, bool checksumDisabled, LinkReport& report);
-    bool receive(QString& reply, bool checksumDisabled, LinkReport& report);
+    void send(const QString& command, bool checksumDisabled);
+    bool receive(QString& reply, bool checksumDisabled);
     void collectCharacters(bool checksumDisabled);
     void portFailed();
     // Waits without spinning; returns early only when the worker is stopping.
     void sleepUntil(SteadyClock::time_point until);
 
     MeterPortFactory portFactory_;
+    LinkSink& sink_;
     Done done_;
 
     std::mutex mutex_;

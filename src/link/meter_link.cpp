@@ -1,39 +1,44 @@
 #include "link/meter_link.h"
 
-#include "link/link_worker.h"
 #include "link/pumped_wait.h"
 #include "platform/clock.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QPointer>
+#include <QThread>
 
 #include <condition_variable>
-#include <mutex>
 
-// A job as the window's side sees it: finished once its report has been recorded.
+namespace {
+// A reply at link speed is in within a few milliseconds: a caller on the window's thread waits that long
+// directly, and lets the window's events run only while a reply takes longer.
+constexpr auto kQuickWait = std::chrono::milliseconds(5);
+// A run of quick transactions (reading a whole table) still gives the window's events a turn this often.
+constexpr qint64 kEventsEveryMs = 15;
+
+bool onApplicationThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+} // namespace
+
 struct MeterLink::Request : LinkJob {
-    bool finished = false;
-    QEventLoop* loop = nullptr;
-    // Used only without an application event loop (a command-line tool that made none).
     std::mutex mutex;
     std::condition_variable doneSignal;
-    bool workerDone = false;
+    bool done = false;
+    QEventLoop* loop = nullptr; // set while the caller waits in an event loop
 };
 
 MeterLink::MeterLink(MeterPortFactory portFactory, const Clock& clock, QObject* parent)
     : QObject(parent), clock_(clock) {
-    worker_ = std::make_unique<LinkWorker>(std::move(portFactory), [this](std::shared_ptr<LinkJob> job) {
-        // Hand the finished job back to the window's thread, where the log and counters live.
-        auto request = std::static_pointer_cast<Request>(std::move(job));
-        if (!QCoreApplication::instance()) {
-            std::lock_guard lock(request->mutex);
-            request->workerDone = true;
-            request->doneSignal.notify_one();
-            return;
-        }
-        QMetaObject::invokeMethod(
-            this, [this, request] { finish(*request); }, Qt::QueuedConnection);
+    sinceEvents_.start();
+    worker_ = std::make_unique<LinkWorker>(std::move(portFactory), static_cast<LinkSink&>(*this), [](std::shared_ptr<LinkJob> job) {
+        auto* request = static_cast<Request*>(job.get());
+        std::lock_guard lock(request->mutex);
+        request->done = true;
+        request->doneSignal.notify_one();
+        if (request->loop)
+            QMetaObject::invokeMethod(request->loop, "quit", Qt::QueuedConnection);
     });
 }
 
@@ -41,40 +46,29 @@ MeterLink::~MeterLink() {
     worker_.reset();
 }
 
-void MeterLink::finish(Request& request) {
-    if (request.finished)
-        return;
-    applyReport(request.report);
-    request.finished = true;
-    if (request.loop)
-        request.loop->quit();
-}
-
 bool MeterLink::run(const std::shared_ptr<Request>& request) {
     worker_->submit(request);
-    if (!QCoreApplication::instance()) {
-        std::unique_lock lock(request->mutex);
-        request->doneSignal.wait(lock, [&] { return request->workerDone; });
-        lock.unlock();
-        finish(*request);
+    std::unique_lock lock(request->mutex);
+    if (!onApplicationThread()) {
+        request->doneSignal.wait(lock, [&] { return request->done; });
         return request->ok;
     }
-    // Other events (timers, clicks, repaints) keep running while this request waits its turn and its reply.
-    QEventLoop loop;
-    request->loop = &loop;
-    if (!request->finished)
-        loop.exec(QEventLoop::AllEvents);
-    request->loop = nullptr;
-    return request->ok;
-}
-
-void MeterLink::applyReport(const LinkReport& report) {
-    for (const LinkEvent& event : report.events) {
-        if (event.kind == LinkEvent::Kind::Log)
-            logLine(event.text);
-        else
-            countCommError(QStringLiteral(": No Response Detected"));
+    if (!request->doneSignal.wait_for(lock, kQuickWait, [&] { return request->done; })) {
+        // Timers, clicks and repaints run meanwhile; one of them may queue a request of its own.
+        QEventLoop loop;
+        request->loop = &loop;
+        lock.unlock();
+        loop.exec();
+        lock.lock();
+        request->loop = nullptr;
+        sinceEvents_.restart();
+    } else if (sinceEvents_.elapsed() > kEventsEveryMs) {
+        lock.unlock();
+        sinceEvents_.restart();
+        QCoreApplication::processEvents();
+        lock.lock();
     }
+    return request->ok;
 }
 
 PortOpenResult MeterLink::openPort(int comNumber) {
@@ -134,16 +128,38 @@ void MeterLink::WaitMs(int milliseconds) {
     PumpFor(milliseconds);
 }
 
-void MeterLink::setChecksumDisabled(bool disabled) {
-    checksumDisabled_ = disabled;
+qint32 MeterLink::CommErrorCount() const {
+    std::lock_guard lock(stateMutex_);
+    return commErrorCount_;
+}
+
+QString MeterLink::commErrorText() const {
+    std::lock_guard lock(stateMutex_);
+    return commErrorText_;
 }
 
 void MeterLink::countCommError(const QString& suffix) {
-    ++commErrorCount_;
-    commErrorText_ = QString::number(commErrorCount_) + suffix;
-    emit commErrorTextChanged(commErrorText_);
+    QString text;
+    {
+        std::lock_guard lock(stateMutex_);
+        ++commErrorCount_;
+        commErrorText_ = QString::number(commErrorCount_) + suffix;
+        text = commErrorText_;
+    }
+    emit commErrorTextChanged(text);
+}
+
+void MeterLink::receiveFailed() {
+    countCommError(QStringLiteral(": No Response Detected"));
+}
+
+CommLogRing MeterLink::CommLog() const {
+    std::lock_guard lock(stateMutex_);
+    return log_;
 }
 
 void MeterLink::logLine(const QString& text) {
-    log_.append(clock_.now(), text);
+    const QDateTime now = clock_.now();
+    std::lock_guard lock(stateMutex_);
+    log_.append(now, text);
 }

@@ -1,31 +1,31 @@
 #pragma once
 
 #include "link/comm_log.h"
+#include "link/link_worker.h"
 #include "link/meter_port.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 class Clock;
-class LinkWorker;
-struct LinkJob;
-struct LinkReport;
 
 // The meter link: one command line on the wire at a time, each validated against its command with up to
-// four attempts. The port lives in a worker thread that sends, assembles, validates and retries; callers
-// on the window's thread keep the synchronous form and handle events while they wait for their own
-// request, which is queued behind any request already waiting.
-class MeterLink : public QObject {
+// four attempts. The port lives in a worker thread that sends, assembles, validates and retries, and
+// records what happened in the log as it happens; so neither the reply time-out nor the throughput
+// depends on how busy the window is. Callers keep the synchronous form; a request made while another
+// waits is queued behind it. On the window's thread, events keep running while a caller waits.
+class MeterLink : public QObject, private LinkSink {
     Q_OBJECT
 public:
     static constexpr int kReplyTimeoutMs = 100;
     static constexpr int kAttempts = 4;
     static constexpr int kRetryWaitMs = 10;
     static constexpr int kSettleWaitMs = 100;
-    static constexpr int kMaxCommandLength = 30;
-    static constexpr int kMaxParameter = 700;
 
     MeterLink(MeterPortFactory portFactory, const Clock& clock, QObject* parent = nullptr);
     ~MeterLink() override;
@@ -44,19 +44,19 @@ public:
     void WaitMs(int milliseconds);
 
     bool ChecksumDisabled() const { return checksumDisabled_; }
-    void setChecksumDisabled(bool disabled);
+    void setChecksumDisabled(bool disabled) { checksumDisabled_ = disabled; }
 
     // The reply most callers hand to MeterTransact; ReceiveReply empties it on entry.
     QString LastReply;
 
-    qint32 CommErrorCount() const { return commErrorCount_; }
+    qint32 CommErrorCount() const;
     // Counts one more error and shows the count followed by the suffix in the hidden error box.
     void countCommError(const QString& suffix);
-    QString commErrorText() const { return commErrorText_; }
+    QString commErrorText() const;
 
-    CommLogRing& CommLog() { return log_; }
-    const CommLogRing& CommLog() const { return log_; }
-    void logLine(const QString& text);
+    // A copy of the communication log as it stands.
+    CommLogRing CommLog() const;
+    void logLine(const QString& text) override;
 
 signals:
     void commErrorTextChanged(const QString& text);
@@ -64,14 +64,17 @@ signals:
 private:
     struct Request;
     bool run(const std::shared_ptr<Request>& request);
-    void finish(Request& request);
-    void applyReport(const LinkReport& report);
+    void receiveFailed() override;
 
     const Clock& clock_;
-    std::unique_ptr<LinkWorker> worker_;
-    bool checksumDisabled_ = false;
+    std::atomic<bool> checksumDisabled_ = false;
+    int portNumber_ = 0;
+
+    mutable std::mutex stateMutex_; // the log and the error count, written from the worker's thread
+    CommLogRing log_;
     qint32 commErrorCount_ = 0;
     QString commErrorText_ = QStringLiteral("No comm errors\r\n");
-    CommLogRing log_;
-    int portNumber_ = 0;
+
+    QElapsedTimer sinceEvents_; // on the window's thread: when its events last had a turn
+    std::unique_ptr<LinkWorker> worker_; // last: stopped before the state it reports into goes
 };

@@ -40,6 +40,7 @@ Form_main::Form_main(AppContext& context, QWidget* parent)
     tmrCharts_->setObjectName(QStringLiteral("tmrCharts"));
     tmrCharts_->setInterval(100);
 
+    // Errors are counted on the link's worker thread; the box is updated on the window's.
     connect(&ctx_.link, &MeterLink::commErrorTextChanged, textCommError_, [this](const QString& text) {
         textCommError_->setText(text);
         textCommError_->setStyleSheet(QStringLiteral("background-color: palette(window);"));

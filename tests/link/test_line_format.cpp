@@ -143,7 +143,7 @@ private slots:
         QVERIFY(log.slot(1).endsWith(QLatin1String(" 1")));
         QCOMPARE(log.lines().size(), CommLogRing::kRingSize);
         // Two-digit fields, a trailing blank after the time, then one more blank before the text.
-        const QString stamp = CommLogRing::stamp(when);
+        const QString stamp = log.stamp(when);
         QVERIFY2(QRegularExpression(QStringLiteral("^04\\D03\\D26 05\\D06\\D07 $")).match(stamp).hasMatch(),
                  qPrintable(stamp));
         QCOMPARE(log.slot(0), stamp + QStringLiteral(" 10000th"));

@@ -1,6 +1,7 @@
 // The simulated meter, driven over its real pseudo-terminal with plain POSIX calls.
 
 #include "sim/meter_simulator.h"
+#include "sim/pty_client.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -10,10 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <fcntl.h>
 #include <functional>
-#include <memory>
-#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,12 +25,9 @@ template <> char* toString(const std::string& text) {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::string line(const std::string& command) {
-    const std::string text = command + '\r';
-    return text + sim::checksumOf(text);
-}
+using simtest::Clock;
+using simtest::line;
+using simtest::PtyClient;
 
 std::string fromBytes(const QByteArray& bytes) {
     return bytes.toStdString();
@@ -47,94 +42,6 @@ double numberIn(const std::string& reply) {
     const double v = QByteArray::fromStdString(value).toDouble(&ok);
     return ok ? v : -1e9;
 }
-
-// The program's side of the line, reduced to what a test needs.
-class PtyClient {
-public:
-    ~PtyClient() { close(); }
-
-    bool open(const std::string& path) {
-        close();
-        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        return fd_ >= 0;
-    }
-    void close() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-    void send(const std::string& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                return;
-            done += static_cast<std::size_t>(n);
-        }
-    }
-
-    // Each element is what one read() returned, until `total` bytes came or the time ran out.
-    std::vector<std::string> readBursts(std::size_t total, int timeoutMs) {
-        std::vector<std::string> bursts;
-        std::size_t got = 0;
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (got < total && Clock::now() < end) {
-            pollfd p{fd_, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-            if (::poll(&p, 1, static_cast<int>(left.count()) + 1) <= 0 || !(p.revents & POLLIN))
-                continue;
-            char buffer[512];
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            bursts.emplace_back(buffer, static_cast<std::size_t>(n));
-            got += static_cast<std::size_t>(n);
-        }
-        return bursts;
-    }
-
-    // Everything that arrives within ms.
-    std::string readFor(int ms) {
-        std::string all;
-        for (const std::string& burst : readBursts(SIZE_MAX, ms))
-            all += burst;
-        return all;
-    }
-
-    // One reply: up to its CR and, with checksums, the two characters after it.
-    std::string readReply(bool checksums = true, int timeoutMs = 2000) {
-        std::string buffer;
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < end) {
-            const std::size_t cr = buffer.find('\r');
-            if (cr != std::string::npos && buffer.size() >= cr + (checksums ? 3 : 1))
-                break;
-            for (const std::string& burst : readBursts(1, 50))
-                buffer += burst;
-        }
-        return buffer;
-    }
-
-    std::string exchange(const std::string& command) {
-        send(line(command));
-        return readReply();
-    }
-
-    // True when the other end went away: the client sees a hang-up or an error.
-    bool seesHangup(int timeoutMs) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0)
-            return false;
-        if (p.revents & (POLLHUP | POLLERR))
-            return true;
-        char byte;
-        return ::read(fd_, &byte, 1) <= 0;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // A running meter with one client on its device.
 struct Rig {
@@ -176,6 +83,7 @@ private slots:
     void unitChangeConvertsDependentSettings_data();
     void unitChangeConvertsDependentSettings();
     void faultsAffectOnlyTheNextReplies();
+    void recurringDropFollowsTheReplyCount();
     void splitReplyArrivesInPieces();
     void lateReplyArrivesAfterItsDelay();
     void pacedReplyTakesItsWireTime();
@@ -264,6 +172,7 @@ void TestMeterSimulator::writeIsEchoedAndStored() {
 void TestMeterSimulator::linesTheMeterDoesNotAnswer_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("wrong checksum") << QByteArray("R 012\r00");
+    QTest::newRow("checksum missing") << QByteArray("R 012\r");
     QTest::newRow("number above 700") << QByteArray::fromStdString(line("R 701"));
     QTest::newRow("unknown letter") << QByteArray::fromStdString(line("X 12"));
     QTest::newRow("no blank after the letter") << QByteArray::fromStdString(line("R012"));
@@ -296,6 +205,11 @@ void TestMeterSimulator::checksumsCanBeSwitchedOff() {
 
     rig.meter.setChecksums(true);
     QCOMPARE(rig.client.exchange("R 065"), line("R 65 Q-7300"));
+
+    // The meter's own switch: its echo still carries the checksum the command came with.
+    QCOMPARE(rig.client.exchange("S 241 1"), line("S 241 1"));
+    rig.client.send("R 065\r");
+    QCOMPARE(rig.client.readFor(300), std::string("R 65 Q-7300\r"));
 }
 
 void TestMeterSimulator::logInSetsTheAccessLevel_data() {
@@ -452,6 +366,19 @@ void TestMeterSimulator::faultsAffectOnlyTheNextReplies() {
         rig.meter.setSilent(false);
         QVERIFY2(rig.client.exchange("R 065") == normal, fault.name);
     }
+}
+
+void TestMeterSimulator::recurringDropFollowsTheReplyCount() {
+    sim::SimOptions options;
+    options.dropEvery = 3;
+    Rig rig(options);
+    QVERIFY2(rig.open(), rig.error.c_str());
+    std::string pattern;
+    for (int i = 0; i < 6; ++i) {
+        rig.client.send(line("R 065"));
+        pattern += rig.client.readFor(250).empty() ? '-' : 'R';
+    }
+    QCOMPARE(pattern, std::string("RR-RR-"));
 }
 
 void TestMeterSimulator::splitReplyArrivesInPieces() {
