@@ -1,12 +1,15 @@
 // Transactions per second through the meter link against the simulated meter on a pseudo-terminal,
-// beside a bare write/poll/read loop against the same meter in the same run. Prints each figure and the
-// ratio of the link to the bare loop: unpaced, paced at 115200 baud, and with the window's thread kept
-// busy (8 ms of work every 16 ms, as a repainting chart would). With a busy window the calls are made
-// twice: from the window's thread itself, which by definition gets only the share of its time that the
-// busy work leaves, and from a thread of their own (a logger, say), which shows whether the link itself
-// depends on the window.
+// beside a bare write/poll/read loop against the same meter in the same run, unpaced and paced at 115200
+// baud, and once more while the window's thread is kept busy (8 ms of work every 16 ms, as a repainting
+// chart would). Each figure is the median of several rounds that alternate between the bare loop and the
+// link, so a passing disturbance of the machine touches both alike.
 //
-//   build/bin/bench_link_throughput [transactions-unpaced] [transactions-paced]
+// With a busy window the link is called twice: from a thread of its own (a logger, say), beside the bare
+// loop also running while the window is busy, which shows whether the link depends on the window; and
+// from the window's thread itself, which by definition only gets the share of that thread that the busy
+// work leaves.
+//
+//   build/bin/bench_link_throughput [transactions-unpaced] [transactions-paced] [rounds]
 #include "link/meter_link.h"
 #include "link/pumped_wait.h"
 #include "link/serial_meter_port.h"
@@ -16,16 +19,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
-#include <string>
-#include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -79,9 +83,20 @@ double linkLoop(MeterLink& link, int count) {
     return ok / (timer.nsecsElapsed() / 1e9);
 }
 
-void report(const char* label, double bare, double link, double goal) {
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double onOwnThread(const std::function<double()>& work) {
+    double result = 0;
+    RunWhilePumping([&] { result = work(); });
+    return result;
+}
+
+void report(const std::string& label, double bare, double link, double goal) {
     const double ratio = bare > 0 ? link / bare : 0;
-    std::printf("%-58s bare %9.0f/s   link %9.0f/s   ratio %.3f   goal %.2f  %s\n", label, bare, link, ratio,
+    std::printf("%-62s bare %8.0f/s  link %8.0f/s  ratio %.3f  goal %.2f %s\n", label.c_str(), bare, link, ratio,
                 goal, ratio >= goal ? "met" : "NOT met");
 }
 
@@ -89,8 +104,9 @@ void report(const char* label, double bare, double link, double goal) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const int unpaced = argc > 1 ? std::atoi(argv[1]) : 4000;
-    const int paced = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const int unpaced = argc > 1 ? std::atoi(argv[1]) : 3000;
+    const int paced = argc > 2 ? std::atoi(argv[2]) : 300;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
 
     QTemporaryDir ports;
     sim::MeterSimulator meter;
@@ -103,12 +119,7 @@ int main(int argc, char* argv[]) {
 
     SystemClock clock;
     MeterLink link(SerialMeterPort::factory(ports.path()), clock);
-    if (!link.openPort(1).ok()) {
-        std::fprintf(stderr, "link port did not open\n");
-        return 1;
-    }
 
-    // The window's thread kept busy: 8 ms of work every 16 ms.
     QTimer busy;
     busy.setInterval(16);
     QObject::connect(&busy, &QTimer::timeout, [] {
@@ -118,25 +129,35 @@ int main(int argc, char* argv[]) {
         }
     });
 
-    std::printf("transactions: %d unpaced, %d paced\n", unpaced, paced);
+    std::printf("transactions per round: %d unpaced, %d paced; %d rounds, medians\n", unpaced, paced, rounds);
     for (const int baud : {0, 115200}) {
         meter.setPacingBaud(baud);
         const int count = baud ? paced : unpaced;
-        link.closePort(); // the bare loop has the device to itself
-        const double bare = bareLoop(meter.devicePath(), count);
-        link.openPort(1);
-        linkLoop(link, count / 10); // warm-up
-        const double plain = linkLoop(link, count);
-        busy.start();
-        const double loaded = linkLoop(link, count);
-        double offThread = 0;
-        RunWhilePumping([&] { offThread = linkLoop(link, count); });
-        busy.stop();
+        std::vector<double> bare, plain, bareBusy, ownThreadBusy, windowThreadBusy;
+        for (int r = 0; r < rounds; ++r) {
+            // The bare loop has the device to itself.
+            link.closePort();
+            bare.push_back(bareLoop(meter.devicePath(), count));
+            busy.start();
+            bareBusy.push_back(onOwnThread([&] { return bareLoop(meter.devicePath(), count); }));
+            busy.stop();
+            if (!link.openPort(1).ok()) {
+                std::fprintf(stderr, "link port did not open\n");
+                return 1;
+            }
+            plain.push_back(linkLoop(link, count));
+            busy.start();
+            ownThreadBusy.push_back(onOwnThread([&] { return linkLoop(link, count); }));
+            windowThreadBusy.push_back(linkLoop(link, count));
+            busy.stop();
+        }
         const double goal = baud ? 0.98 : 0.95;
         const std::string name = baud ? "paced 115200" : "unpaced";
-        report(name.c_str(), bare, plain, goal);
-        report((name + ", busy window, caller on the window's thread").c_str(), bare, loaded, goal);
-        report((name + ", busy window, caller on its own thread").c_str(), bare, offThread, goal);
+        report(name, median(bare), median(plain), goal);
+        report(name + ", busy window, caller on a thread of its own", median(bareBusy), median(ownThreadBusy),
+               goal);
+        report(name + ", busy window, caller on the window's thread", median(bareBusy),
+               median(windowThreadBusy), goal);
     }
     return 0;
 }

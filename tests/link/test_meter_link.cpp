@@ -5,6 +5,42 @@
 #include <QTest>
 #include <QTimer>
 
+namespace {
+
+// A device that is unplugged after it was opened: reads report the loss, and it cannot be opened again.
+class UnpluggedPort : public MeterPort {
+public:
+    struct Counts {
+        int opens = 0;
+        int waits = 0;
+    };
+    explicit UnpluggedPort(std::shared_ptr<Counts> counts) : counts_(std::move(counts)) {}
+    PortOpenResult open(int) override {
+        if (++counts_->opens > 1)
+            return {PortOpenStatus::NoSuchPort, QString()};
+        open_ = true;
+        return {PortOpenStatus::Ok, QString()};
+    }
+    void close() override { open_ = false; }
+    bool isOpen() const override { return open_; }
+    bool write(const QByteArray&) override { return open_; }
+    qint64 bytesAvailable() override { return 0; }
+    QByteArray readAll() override { return {}; }
+    bool waitForReadyRead(int) override {
+        ++counts_->waits;
+        lost_ = true;
+        return false;
+    }
+    bool lost() const override { return lost_; }
+
+private:
+    std::shared_ptr<Counts> counts_;
+    bool open_ = false;
+    bool lost_ = false;
+};
+
+} // namespace
+
 class MeterLinkTest : public QObject {
     Q_OBJECT
 
@@ -176,6 +212,20 @@ private slots:
         QVERIFY(f->link->TransactAndSettle("S 57 2\r", reply));
         QCOMPARE(reply, QString("S 57 2"));
         QVERIFY(timer.elapsed() >= 2 * MeterLink::kSettleWaitMs);
+    }
+
+    // The worker gives up on a lost port at once and waits out the time-out instead of reading it again
+    // and again; each later attempt tries to reopen it.
+    void lostPortIsNotPolled() {
+        auto counts = std::make_shared<UnpluggedPort::Counts>();
+        ManualClock clock;
+        MeterLink link([counts] { return std::make_unique<UnpluggedPort>(counts); }, clock);
+        QVERIFY(link.openPort(3).ok());
+        QString reply;
+        QVERIFY(!link.MeterTransact("R 012\r", reply));
+        QCOMPARE(counts->waits, 1);
+        QCOMPARE(counts->opens, 1 + MeterLink::kAttempts - 1);
+        QCOMPARE(link.CommErrorCount(), MeterLink::kAttempts);
     }
 
     // A cable pulled: transactions fail within their time-outs; once it is back the port reopens by itself.

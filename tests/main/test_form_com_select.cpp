@@ -21,7 +21,7 @@ namespace {
 
 const QString kSection = QStringLiteral("Comm Settings");
 
-// One port window over in-memory ports, with everything it touches open to inspection.
+// One port window over in-memory ports, with everything it touches at hand for the checks.
 struct Rig {
     QTemporaryDir portDir;
     MemorySettings settings;
