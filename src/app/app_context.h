@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/meter_port.h"
+#include "platform/prompter.h"
 
 #include <QString>
 
@@ -40,5 +41,3 @@ struct AppContext {
     MeterIdentity identity;
     SharedFlags flags;
 };
-
-inline const QString kAppTitle = QStringLiteral("Q-7300View");

@@ -1,6 +1,5 @@
 #include "link/port_scan.h"
 
-#include "app/app_context.h"
 #include "link/com_port_map.h"
 #include "link/pumped_wait.h"
 #include "platform/prompter.h"

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// The title of most of the program's message boxes.
+inline const QString kAppTitle = QStringLiteral("Q-7300View");
+
 enum class PromptButtons { Ok, OkCancel, YesNo };
 enum class PromptIcon { None, Information, Warning, Critical, Question };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
