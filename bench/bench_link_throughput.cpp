@@ -96,8 +96,8 @@ double onOwnThread(const std::function<double()>& work) {
 
 void report(const std::string& label, double bare, double link, double goal) {
     const double ratio = bare > 0 ? link / bare : 0;
-    std::printf("%-62s bare %8.0f/s  link %8.0f/s  ratio %.3f  goal %.2f %s\n", label.c_str(), bare, link, ratio,
-                goal, ratio >= goal ? "met" : "NOT met");
+    std::printf("%-62s bare %8.0f/s  link %8.0f/s  ratio %.3f  goal %.2f %s\n", label.c_str(), bare, link,
+                ratio, goal, ratio >= goal ? "met" : "NOT met");
 }
 
 } // namespace

@@ -36,8 +36,9 @@ int main(int argc, char* argv[]) {
     QString demoNote;
     if (parser.isSet(demoOption)) {
         bool numeric = false;
-        int com = settings.value(QStringLiteral("Comm Settings"), QStringLiteral("USBPort"), QStringLiteral("1"))
-                      .toInt(&numeric);
+        int com =
+            settings.value(QStringLiteral("Comm Settings"), QStringLiteral("USBPort"), QStringLiteral("1"))
+                .toInt(&numeric);
         if (!numeric || com < 1 || com > 254)
             com = 1;
         QString error;
@@ -69,8 +70,9 @@ int main(int argc, char* argv[]) {
 
     Form_main window(context);
     QObject::connect(&window, &Form_main::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    window.show();
+    // The start-up runs before the window appears: the port window is all the user sees until then.
     if (window.load() == Form_main::LoadResult::Cancelled)
         return 0;
+    window.show();
     return app.exec();
 }

@@ -38,6 +38,6 @@ QString CommLogRing::stamp(const QDateTime& when) const {
     const QDate date = when.date();
     const QTime time = when.time();
     auto two = [](int v) { return QStringLiteral("%1").arg(v % 100, 2, 10, QLatin1Char('0')); };
-    return two(date.day()) + d + two(date.month()) + d + two(date.year()) + QLatin1Char(' ') + two(time.hour()) +
-           t + two(time.minute()) + t + two(time.second()) + QLatin1Char(' ');
+    return two(date.day()) + d + two(date.month()) + d + two(date.year()) + QLatin1Char(' ') +
+           two(time.hour()) + t + two(time.minute()) + t + two(time.second()) + QLatin1Char(' ');
 }

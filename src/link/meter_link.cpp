@@ -32,14 +32,15 @@ struct MeterLink::Request : LinkJob {
 MeterLink::MeterLink(MeterPortFactory portFactory, const Clock& clock, QObject* parent)
     : QObject(parent), clock_(clock) {
     sinceEvents_.start();
-    worker_ = std::make_unique<LinkWorker>(std::move(portFactory), static_cast<LinkSink&>(*this), [](std::shared_ptr<LinkJob> job) {
-        auto* request = static_cast<Request*>(job.get());
-        std::lock_guard lock(request->mutex);
-        request->done = true;
-        request->doneSignal.notify_one();
-        if (request->loop)
-            QMetaObject::invokeMethod(request->loop, "quit", Qt::QueuedConnection);
-    });
+    worker_ = std::make_unique<LinkWorker>(
+        std::move(portFactory), static_cast<LinkSink&>(*this), [](std::shared_ptr<LinkJob> job) {
+            auto* request = static_cast<Request*>(job.get());
+            std::lock_guard lock(request->mutex);
+            request->done = true;
+            request->doneSignal.notify_one();
+            if (request->loop)
+                QMetaObject::invokeMethod(request->loop, "quit", Qt::QueuedConnection);
+        });
 }
 
 MeterLink::~MeterLink() {

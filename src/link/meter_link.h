@@ -75,6 +75,6 @@ private:
     qint32 commErrorCount_ = 0;
     QString commErrorText_ = QStringLiteral("No comm errors\r\n");
 
-    QElapsedTimer sinceEvents_; // on the window's thread: when its events last had a turn
+    QElapsedTimer sinceEvents_;          // on the window's thread: when its events last had a turn
     std::unique_ptr<LinkWorker> worker_; // last: stopped before the state it reports into goes
 };

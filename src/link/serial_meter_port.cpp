@@ -25,7 +25,8 @@ MeterPortFactory SerialMeterPort::factory(const QString& portMapFolder) {
 PortOpenResult SerialMeterPort::open(int comNumber) {
     close();
     if (comNumber < 1 || comNumber > ComPortMap::kMaxPort)
-        return {PortOpenStatus::InvalidNumber, QStringLiteral("COM%1 is not a valid port number").arg(comNumber)};
+        return {PortOpenStatus::InvalidNumber,
+                QStringLiteral("COM%1 is not a valid port number").arg(comNumber)};
     const QString path = ComPortMap(folder_).linkPath(comNumber);
     // exists() follows the link: a device that has gone leaves a dangling link.
     if (!QFileInfo::exists(path))
@@ -47,7 +48,8 @@ PortOpenResult SerialMeterPort::open(int comNumber) {
                         QStringLiteral("No permission to use %1. Add your user to the dialout group "
                                        "(sudo adduser $USER dialout) and log in again.")
                             .arg(device)};
-            return {PortOpenStatus::InUse, QStringLiteral("COM%1 is in use by another program").arg(comNumber)};
+            return {PortOpenStatus::InUse,
+                    QStringLiteral("COM%1 is in use by another program").arg(comNumber)};
         }
         if (error == QSerialPort::DeviceNotFoundError)
             return {PortOpenStatus::NoSuchPort, QStringLiteral("COM%1 does not exist").arg(comNumber)};

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +34,8 @@ Form_com_select::Form_com_select(AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ctx_(ctx) {
     setObjectName(QStringLiteral("Form_com_select"));
     setWindowTitle(QStringLiteral("Com Select"));
+    // Nothing else of the program may be used before a port is chosen.
+    setWindowModality(Qt::ApplicationModal);
 
     Label1 = named(new QLabel(QStringLiteral("Select COM Port:"), this), "Label1");
     Combo_com_select = named(new QComboBox(this), "Combo_com_select");
@@ -104,7 +107,9 @@ void Form_com_select::load() {
 
     // No choice can be made while the scan still owns the ports.
     setEnabled(false);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const int found = FindMeterPort(ctx_.probePortFactory, ctx_.settings, ctx_.prompter, stored);
+    QGuiApplication::restoreOverrideCursor();
     setEnabled(true);
 
     selectPort(found >= 0 && found <= ComPortMap::kMaxPort ? found : stored);

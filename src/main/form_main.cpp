@@ -30,7 +30,8 @@ constexpr int kUserNameRoom = 24;
 } // namespace
 
 Form_main::Form_main(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
       ctx_(context) {
     setObjectName(QStringLiteral("Form_main"));
     readUserName();
@@ -68,10 +69,15 @@ QGroupBox* Form_main::valueFrame(const QString& name, const QString& title, QLin
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setMinimumWidth(190);
+    box->setFocusPolicy(Qt::NoFocus);
     QFont font = box->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
+    font.setPointSizeF(font.pointSizeF() * 1.7);
     font.setBold(true);
+    font.setStyleHint(QFont::TypeWriter); // digits of equal width keep a changing value steady
     box->setFont(font);
+    box->setStyleSheet(
+        QStringLiteral("QLineEdit { background:#f7fbff; color:#0d2b45; border:1px solid #9bb3c9;"
+                       " border-radius:3px; padding:4px 8px; }"));
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(box);
     return frame;
@@ -88,8 +94,8 @@ void Form_main::buildLayout() {
     demoBanner_ = new QLabel(this);
     demoBanner_->setObjectName(QStringLiteral("lblDemo"));
     demoBanner_->setAlignment(Qt::AlignCenter);
-    demoBanner_->setStyleSheet(
-        QStringLiteral("background:#fff3c4; color:#5a4500; border:1px solid #d9b84a; padding:4px; font-weight:bold;"));
+    demoBanner_->setStyleSheet(QStringLiteral(
+        "background:#fff3c4; color:#5a4500; border:1px solid #d9b84a; padding:4px; font-weight:bold;"));
     demoBanner_->setVisible(!ctx_.demoNote.isEmpty());
     demoBanner_->setText(ctx_.demoNote);
 
@@ -117,7 +123,8 @@ void Form_main::buildLayout() {
     }
     alarmLayout->addStretch();
 
-    auto* resetTotal = button(QStringLiteral("Command_reset_total"), QStringLiteral("Reset Total and Elapsed Time"));
+    auto* resetTotal =
+        button(QStringLiteral("Command_reset_total"), QStringLiteral("Reset Total and Elapsed Time"));
     resetTotal->setProperty("index", 4);
     auto* side = new QVBoxLayout;
     side->addWidget(alarms, 1);
@@ -184,8 +191,8 @@ void Form_main::buildLayout() {
 Form_main::LoadResult Form_main::load() {
     const QString templatePath = QDir::toNativeSeparators(ctx_.programDir + QLatin1Char('/') + kTemplateName);
     if (!QFileInfo::exists(templatePath)) {
-        ctx_.prompter.message(QStringLiteral("File: ") + templatePath + QStringLiteral("does not exist"), kAppTitle,
-                              PromptButtons::Ok);
+        ctx_.prompter.message(QStringLiteral("File: ") + templatePath + QStringLiteral("does not exist"),
+                              kAppTitle, PromptButtons::Ok);
         return LoadResult::TemplateMissing;
     }
     setWindowTitle(MainCaption());

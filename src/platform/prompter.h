@@ -14,10 +14,12 @@ enum class PromptAnswer { Ok, Cancel, Yes, No };
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    virtual PromptAnswer message(const QString& text, const QString& title, PromptButtons buttons = PromptButtons::Ok,
+    virtual PromptAnswer message(const QString& text, const QString& title,
+                                 PromptButtons buttons = PromptButtons::Ok,
                                  PromptIcon icon = PromptIcon::None) = 0;
     // An input box: the text typed, or an empty text when the user cancelled (as the classic input box).
-    virtual QString input(const QString& prompt, const QString& title, const QString& defaultText = QString()) = 0;
+    virtual QString input(const QString& prompt, const QString& title,
+                          const QString& defaultText = QString()) = 0;
     // As input(), but what is typed is masked.
     virtual QString password(const QString& prompt, const QString& title) = 0;
 };

@@ -84,11 +84,16 @@ private slots:
     void passwordsMasked_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("log-in request") << "S 024 4093\r4A" << "S 024 ********";
-        QTest::newRow("log-in echo") << "S 24 4093\r7B" << "S 24 ********";
-        QTest::newRow("user password") << "R 42 secret\r00" << "R 42 ********";
-        QTest::newRow("other parameter") << "S 29 4093\r00" << "S 29 4093\r00";
-        QTest::newRow("no value") << "R 24\r00" << "R 24\r00";
+        QTest::newRow("log-in request") << "S 024 4093\r4A"
+                                        << "S 024 ********";
+        QTest::newRow("log-in echo") << "S 24 4093\r7B"
+                                     << "S 24 ********";
+        QTest::newRow("user password") << "R 42 secret\r00"
+                                       << "R 42 ********";
+        QTest::newRow("other parameter") << "S 29 4093\r00"
+                                         << "S 29 4093\r00";
+        QTest::newRow("no value") << "R 24\r00"
+                                  << "R 24\r00";
     }
     void passwordsMasked() {
         QFETCH(QString, line);

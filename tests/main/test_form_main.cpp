@@ -64,8 +64,16 @@ struct MainFixture {
             file.open(QIODevice::WriteOnly);
         }
         ports = std::make_unique<ComPortMap>(sim.portDir.path());
-        ctx.reset(new AppContext{settings, prompter, sim.clock, *sim.link, *ports, sim.portFactory(),
-                                 programDir.path(), QString(), {}, {}});
+        ctx.reset(new AppContext{settings,
+                                 prompter,
+                                 sim.clock,
+                                 *sim.link,
+                                 *ports,
+                                 sim.portFactory(),
+                                 programDir.path(),
+                                 QString(),
+                                 {},
+                                 {}});
         window = std::make_unique<Form_main>(*ctx);
     }
 };
@@ -97,10 +105,14 @@ private slots:
         QTest::addColumn<QString>("p124");
         QTest::addColumn<bool>("zeroCheckShown");
         QTest::addColumn<bool>("simulationShown");
-        QTest::newRow("plain meter") << "Q-7300" << "0" << true << true;
-        QTest::newRow("partner model") << "Q-7340 MK3" << "0" << false << true;
-        QTest::newRow("simulation locked") << "Q-7300" << "1" << true << false;
-        QTest::newRow("fraction rounds to zero") << "Q-7300" << "0.4" << true << true;
+        QTest::newRow("plain meter") << "Q-7300"
+                                     << "0" << true << true;
+        QTest::newRow("partner model") << "Q-7340 MK3"
+                                       << "0" << false << true;
+        QTest::newRow("simulation locked") << "Q-7300"
+                                           << "1" << true << false;
+        QTest::newRow("fraction rounds to zero") << "Q-7300"
+                                                 << "0.4" << true << true;
     }
     void buttonsHiddenByModelAndParameter124() {
         QFETCH(QString, model);
@@ -124,7 +136,7 @@ private slots:
         answerPortWindow("Command_ok", [&] { f.sim.meter->setSilent(true); });
         QCOMPARE(f.window->load(), Form_main::LoadResult::Running);
         QCOMPARE(f.sim.commands().mid(1), (QStringList{} << QStringList(4, "R 65") << QStringList(4, "R 124")
-                                                          << QStringList(4, "R 23")));
+                                                         << QStringList(4, "R 23")));
         QVERIFY(f.ctx->identity.MeterModelText.isEmpty());
         QVERIFY(f.ctx->identity.MeterVersionText.isEmpty());
         QCOMPARE(f.ctx->identity.FirmwareVersionNumber, 0.0);
@@ -135,7 +147,8 @@ private slots:
     void templateMissing() {
         MainFixture f({}, false);
         QCOMPARE(f.window->load(), Form_main::LoadResult::TemplateMissing);
-        const QString path = QDir::toNativeSeparators(f.programDir.filePath("valix_certificate_template.xls"));
+        const QString path =
+            QDir::toNativeSeparators(f.programDir.filePath("valix_certificate_template.xls"));
         QCOMPARE(f.prompter.messageTexts(), QStringList{"File: " + path + "does not exist"});
         QCOMPARE(f.prompter.shown.first().title, QString("Q-7300View"));
         QVERIFY(f.sim.received().isEmpty());
@@ -180,6 +193,10 @@ private slots:
         f.window->exitProgram();
         QCOMPARE(f.sim.commands().size(), 12);
         QCOMPARE(exited.count(), 1);
+        // The hidden error box follows the link's count.
+        auto* errorBox = f.window->findChild<QLineEdit*>("text_comm_error");
+        QVERIFY(errorBox->isHidden());
+        QTRY_COMPARE(errorBox->text(), QString("12: No Response Detected"));
     }
 
     void errorListShowsTheCodes() {

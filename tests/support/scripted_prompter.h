@@ -30,11 +30,13 @@ public:
         return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
     }
     QString input(const QString& prompt, const QString& title, const QString& defaultText) override {
-        shown.append({QStringLiteral("input"), prompt, title, PromptButtons::OkCancel, PromptIcon::None, defaultText});
+        shown.append(
+            {QStringLiteral("input"), prompt, title, PromptButtons::OkCancel, PromptIcon::None, defaultText});
         return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
     }
     QString password(const QString& prompt, const QString& title) override {
-        shown.append({QStringLiteral("password"), prompt, title, PromptButtons::OkCancel, PromptIcon::None, QString()});
+        shown.append({QStringLiteral("password"), prompt, title, PromptButtons::OkCancel, PromptIcon::None,
+                      QString()});
         return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
     }
 

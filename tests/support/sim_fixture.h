@@ -21,7 +21,8 @@ struct SimFixture {
     ManualClock clock;
     std::unique_ptr<MeterLink> link;
 
-    explicit SimFixture(sim::SimOptions options = {}) : meter(std::make_unique<sim::MeterSimulator>(options)) {}
+    explicit SimFixture(sim::SimOptions options = {})
+        : meter(std::make_unique<sim::MeterSimulator>(options)) {}
 
     // Starts the meter and opens the link on it; false with a reason when either fails.
     bool start(QString* why = nullptr, bool openLink = true) {
