@@ -22,12 +22,15 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -83,6 +86,33 @@ double linkLoop(MeterLink& link, int count) {
     return ok / (timer.nsecsElapsed() / 1e9);
 }
 
+// What a hand-off to another thread and back costs on this machine, with nothing else to do: the floor
+// under any design that keeps the port in a worker thread of its own.
+double handOffRoundTrips(int count) {
+    std::mutex mutex;
+    std::condition_variable wake;
+    int turn = 0; // even: the caller's turn, odd: the worker's
+    std::thread worker([&] {
+        for (int i = 0; i < count; ++i) {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return turn % 2 == 1; });
+            ++turn;
+            wake.notify_all();
+        }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        std::unique_lock lock(mutex);
+        ++turn;
+        wake.notify_all();
+        wake.wait(lock, [&] { return turn % 2 == 0; });
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    worker.join();
+    return count / seconds;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -130,6 +160,11 @@ int main(int argc, char* argv[]) {
     });
 
     std::printf("transactions per round: %d unpaced, %d paced; %d rounds, medians\n", unpaced, paced, rounds);
+    std::vector<double> handOffs;
+    for (int r = 0; r < rounds; ++r)
+        handOffs.push_back(handOffRoundTrips(unpaced));
+    std::printf("thread hand-off and back, nothing else: %.0f/s (%.1f us each)\n", median(handOffs),
+                1e6 / median(handOffs));
     for (const int baud : {0, 115200}) {
         meter.setPacingBaud(baud);
         const int count = baud ? paced : unpaced;
