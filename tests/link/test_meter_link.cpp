@@ -214,6 +214,27 @@ private slots:
         QVERIFY(timer.elapsed() >= 2 * MeterLink::kSettleWaitMs);
     }
 
+    void portNumbersOutsideTheMap_data() {
+        QTest::addColumn<int>("com");
+        QTest::addColumn<int>("status");
+        QTest::newRow("zero") << 0 << int(PortOpenStatus::InvalidNumber);
+        QTest::newRow("256") << 256 << int(PortOpenStatus::InvalidNumber);
+        QTest::newRow("negative") << -3 << int(PortOpenStatus::InvalidNumber);
+        QTest::newRow("nothing mapped") << SimFixture::kCom + 1 << int(PortOpenStatus::NoSuchPort);
+    }
+    void portNumbersOutsideTheMap() {
+        QFETCH(int, com);
+        QFETCH(int, status);
+        const PortOpenResult result = f->link->openPort(com);
+        QCOMPARE(int(result.status), status);
+        QVERIFY(!result.message.isEmpty());
+        QVERIFY(!f->link->isPortOpen());
+        QString reply = "stale";
+        QVERIFY(!f->link->MeterTransact("R 012\r", reply));
+        QVERIFY(reply.isEmpty());
+        QVERIFY(f->received().isEmpty());
+    }
+
     // The worker gives up on a lost port at once and waits out the time-out instead of reading it again
     // and again; each later attempt tries to reopen it.
     void lostPortIsNotPolled() {
