@@ -2,6 +2,7 @@
 #include "app/demo_meter.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
+#include "link/port_scan.h"
 #include "link/serial_meter_port.h"
 #include "main/form_main.h"
 #include "platform/clock.h"
@@ -35,11 +36,8 @@ int main(int argc, char* argv[]) {
     DemoMeter demo;
     QString demoNote;
     if (parser.isSet(demoOption)) {
-        bool numeric = false;
-        int com =
-            settings.value(QStringLiteral("Comm Settings"), QStringLiteral("USBPort"), QStringLiteral("1"))
-                .toInt(&numeric);
-        if (!numeric || com < 1 || com > 254)
+        int com = StoredPortNumber(settings.value(kCommSettingsSection, kUsbPortKey, QStringLiteral("1")));
+        if (com < 1 || com > 254)
             com = 1;
         QString error;
         if (!demo.start(com, &error)) {

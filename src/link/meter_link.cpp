@@ -62,6 +62,8 @@ bool MeterLink::run(const std::shared_ptr<Request>& request) {
         loop.exec();
         lock.lock();
         request->loop = nullptr;
+        // An application quitting ends every event loop early; the result is still the worker's to give.
+        request->doneSignal.wait(lock, [&] { return request->done; });
         sinceEvents_.restart();
     } else if (sinceEvents_.elapsed() > kEventsEveryMs) {
         lock.unlock();

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Comm Settings");
-const QString kPortKey = QStringLiteral("USBPort");
 constexpr int kLastStartPort = ComPortMap::kMaxPort - 1;
 
 bool validStart(int port) {
@@ -62,7 +60,7 @@ int StoredPortNumber(const QString& text) {
 
 int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings, Prompter& prompter,
                   int defaultPort) {
-    const int stored = StoredPortNumber(settings.value(kSection, kPortKey, QString()));
+    const int stored = StoredPortNumber(settings.value(kCommSettingsSection, kUsbPortKey, QString()));
     const int start = validStart(stored) ? stored : validStart(defaultPort) ? defaultPort : 1;
 
     int found = 0;
@@ -96,10 +94,10 @@ int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings,
     }
 
     if (found != 0) {
-        settings.setValue(kSection, kPortKey, QString::number(found));
+        settings.setValue(kCommSettingsSection, kUsbPortKey, QString::number(found));
         return found;
     }
     prompter.message(QStringLiteral("Q-7300 USB Port was not found"), kAppTitle, PromptButtons::Ok);
-    settings.setValue(kSection, kPortKey, QString::number(ComPortMap::kMaxPort + 1));
+    settings.setValue(kCommSettingsSection, kUsbPortKey, QString::number(ComPortMap::kMaxPort + 1));
     return 0;
 }

@@ -13,6 +13,11 @@ class SettingsStore;
 inline const QByteArray kMeterProbeLine = QByteArrayLiteral("R 059\r43");
 constexpr int kMeterProbeWaitMs = 500;
 
+// Where the port choice is remembered between runs.
+inline const QString kCommSettingsSection = QStringLiteral("Comm Settings");
+inline const QString kUsbPortKey = QStringLiteral("USBPort");
+inline const QString kChecksumDisabledKey = QStringLiteral("checksum_disabled");
+
 // Looks for a meter on COM ports 1 to 255, starting at the stored "USBPort" (else defaultPort, else 1),
 // then from 1 upward. Returns the port of the first meter that answers the probe (stored as "USBPort"), or
 // 0 after telling the user that none did (stored as "256"). The probing runs on a worker thread with

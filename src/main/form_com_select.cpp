@@ -19,10 +19,6 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Comm Settings");
-const QString kPortKey = QStringLiteral("USBPort");
-const QString kChecksumKey = QStringLiteral("checksum_disabled");
-
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -103,7 +99,8 @@ void Form_com_select::load() {
         show();
     }
     fillList();
-    const int stored = StoredPortNumber(ctx_.settings.value(kSection, kPortKey, QStringLiteral("1")));
+    const int stored =
+        StoredPortNumber(ctx_.settings.value(kCommSettingsSection, kUsbPortKey, QStringLiteral("1")));
 
     // No choice can be made while the scan still owns the ports.
     setEnabled(false);
@@ -113,8 +110,8 @@ void Form_com_select::load() {
     setEnabled(true);
 
     selectPort(found >= 0 && found <= ComPortMap::kMaxPort ? found : stored);
-    Check_USB_checksum_disabled->setChecked(
-        ctx_.settings.value(kSection, kChecksumKey, QStringLiteral("0")) == QLatin1String("1"));
+    Check_USB_checksum_disabled->setChecked(ctx_.settings.value(kCommSettingsSection, kChecksumDisabledKey,
+                                                                QStringLiteral("0")) == QLatin1String("1"));
 }
 
 bool Form_com_select::runSelection() {
@@ -150,10 +147,10 @@ void Form_com_select::Command_ok_Click() {
         portFailed(hintOf(opened));
         return;
     }
-    ctx_.settings.setValue(kSection, kPortKey, QString::number(port));
+    ctx_.settings.setValue(kCommSettingsSection, kUsbPortKey, QString::number(port));
     const bool checksumDisabled = Check_USB_checksum_disabled->isChecked();
     ctx_.link.setChecksumDisabled(checksumDisabled);
-    ctx_.settings.setValue(kSection, kChecksumKey,
+    ctx_.settings.setValue(kCommSettingsSection, kChecksumDisabledKey,
                            checksumDisabled ? QStringLiteral("1") : QStringLiteral("0"));
 
     // The link starts on a fresh open, with nothing left over from the trial open above.
