@@ -122,7 +122,12 @@ void MeterSimulator::Impl::stopLocked() {
     if (wakeFd >= 0)
         ::close(wakeFd);
     wakeFd = -1;
+    const std::string vanished = devicePath.empty() ? std::string() : linkPath;
     pty.close();
+    // The link keeps dangling, but not at the old pty's path: the system hands that name to the next pty
+    // opened, perhaps another meter's, and a program looking for this one would find that one instead.
+    if (!vanished.empty())
+        pointLink(vanished, vanished + ".vanished", nullptr);
     std::lock_guard lock(mutex);
     devicePath.clear();
 }

@@ -33,7 +33,8 @@ Meter:
   --version-text TEXT  version text, parameter 23 (default "MK3 V5.21")
   --password PW=LEVEL  a password and the access level it grants (repeatable); the first use replaces
                        the default set 4093=4, 7051=3, 9264=1, ?=0
-  --param N=VALUE      set parameter N (repeatable); live values given this way stay fixed
+  --param N=VALUE      set parameter N (repeatable); live values given this way stay fixed; an empty
+                       VALUE makes the meter answer reads with the bare echo ("R N")
   --nan N              parameter N answers "NaN" (repeatable; use --param N=Nan for the other spelling)
   --read-only N        parameter N echoes writes but keeps its value (repeatable)
   --zero-seconds S     real seconds the zero verification countdown takes (default 60)

@@ -112,8 +112,11 @@ std::string formatReply(const Reply& reply, bool checksums) {
     line += reply.letter;
     line += ' ';
     line += std::to_string(reply.number);
-    line += ' ';
-    line += reply.value;
+    // A meter with nothing to report for a parameter answers a read with the bare echo.
+    if (reply.letter != 'R' || !reply.value.empty()) {
+        line += ' ';
+        line += reply.value;
+    }
     line += '\r';
     if (checksums)
         line += checksumOf(line);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "catalogue/param_catalogue.h"
 #include "link/meter_port.h"
+#include "link/param_reads.h"
 #include "platform/prompter.h"
 
 #include <QString>
+
+#include <utility>
 
 class Clock;
 class ComPortMap;
@@ -29,6 +33,15 @@ struct SharedFlags {
 
 // The program's shared state and seams, built once by main() (or by a test) and handed to every window.
 struct AppContext {
+    AppContext(SettingsStore& settings, Prompter& prompter, const Clock& clock, MeterLink& link,
+               ComPortMap& ports, MeterPortFactory probePortFactory, QString programDir,
+               QString demoNote = QString())
+        : settings(settings), prompter(prompter), clock(clock), link(link), ports(ports),
+          probePortFactory(std::move(probePortFactory)), programDir(std::move(programDir)),
+          demoNote(std::move(demoNote)) {}
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
     SettingsStore& settings;
     Prompter& prompter;
     const Clock& clock;
@@ -40,4 +53,6 @@ struct AppContext {
 
     MeterIdentity identity;
     SharedFlags flags;
+    Catalogue catalogue; // built once the meter's version is known
+    ParamReader reads{link, prompter, catalogue};
 };

@@ -62,9 +62,7 @@ int main(int argc, char* argv[]) {
                        ports,
                        SerialMeterPort::factory(portFolder),
                        QCoreApplication::applicationDirPath(),
-                       demoNote,
-                       {},
-                       {}};
+                       demoNote};
 
     Form_main window(context);
     QObject::connect(&window, &Form_main::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);

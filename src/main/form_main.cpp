@@ -203,8 +203,9 @@ Form_main::LoadResult Form_main::load() {
         return LoadResult::Cancelled;
 
     identifyMeter();
-    // The live parts start here once they exist: the two main trends, the unit and parameter catalogue,
-    // the trend and value schedules, and finally the polling timer tmrCharts.
+    // The two main trends are reset here once they exist; the catalogue needs the version text just read.
+    BuildCatalogue(ctx_.catalogue, ctx_.identity.MeterVersionText);
+    // The trend and value schedules, and finally the polling timer tmrCharts, start here once they exist.
     return LoadResult::Running;
 }
 

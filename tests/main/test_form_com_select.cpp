@@ -30,7 +30,7 @@ struct Rig {
     FakeMeterBench bench;
     ComPortMap ports{portDir.path()};
     MeterLink link{bench.factory(), clock};
-    AppContext ctx{settings, prompter, clock, link, ports, bench.factory(), QString(), QString(), {}, {}};
+    AppContext ctx{settings, prompter, clock, link, ports, bench.factory(), QString()};
     Form_com_select form{ctx};
 
     QComboBox* combo() const { return form.findChild<QComboBox*>(QStringLiteral("Combo_com_select")); }

@@ -64,16 +64,8 @@ struct MainFixture {
             file.open(QIODevice::WriteOnly);
         }
         ports = std::make_unique<ComPortMap>(sim.portDir.path());
-        ctx.reset(new AppContext{settings,
-                                 prompter,
-                                 sim.clock,
-                                 *sim.link,
-                                 *ports,
-                                 sim.portFactory(),
-                                 programDir.path(),
-                                 QString(),
-                                 {},
-                                 {}});
+        ctx.reset(new AppContext{settings, prompter, sim.clock, *sim.link, *ports, sim.portFactory(),
+                                 programDir.path()});
         window = std::make_unique<Form_main>(*ctx);
     }
 };
@@ -97,6 +89,9 @@ private slots:
         QVERIFY(f.ctx->identity.MeterVersionText.contains('V'));
         const QString version = f.ctx->identity.MeterVersionText;
         QCOMPARE(f.ctx->identity.FirmwareVersionNumber, version.mid(version.indexOf('V') + 1).toDouble());
+        // The catalogue follows the meter's generation.
+        QCOMPARE(f.ctx->catalogue.DisplayRows[21].Name, QString("ADC24"));
+        QCOMPARE(f.ctx->catalogue.units.FlowUnitNames[0], QString("SCFM"));
         QVERIFY(!f.window->findChild<QTimer*>("tmrCharts")->isActive());
     }
 
@@ -140,6 +135,9 @@ private slots:
         QVERIFY(f.ctx->identity.MeterModelText.isEmpty());
         QVERIFY(f.ctx->identity.MeterVersionText.isEmpty());
         QCOMPARE(f.ctx->identity.FirmwareVersionNumber, 0.0);
+        // Without a version the catalogue holds the base rows only.
+        QCOMPARE(f.ctx->catalogue.ParamTable[138].Name, QString("END"));
+        QCOMPARE(f.ctx->catalogue.DisplayRows[21].Name, QString("END"));
         QVERIFY(!f.window->findChild<QPushButton*>("Command_zero_check")->isHidden());
         QVERIFY(!f.window->findChild<QPushButton*>("Command_sim")->isHidden());
     }

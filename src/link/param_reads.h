@@ -1,0 +1,46 @@
+#pragma once
+
+#include "link/meter_units.h"
+
+#include <QString>
+
+struct Catalogue;
+class MeterLink;
+class Prompter;
+
+// Reads of single parameters as numbers or as display texts with their units, and the refresh of the
+// meter's current units. Each read is one transaction; failures come back as values (-1e9, "no_resp/",
+// "????"), and each caller decides what to show.
+class ParamReader {
+public:
+    static constexpr double kReadFailed = -1e9;
+
+    ParamReader(MeterLink& link, Prompter& prompter, const Catalogue& catalogue);
+
+    // The number after the reply's second blank, or kReadFailed.
+    double ReadParamValue(int number);
+    // The value formatted by the display row's pattern with the row's unit appended, the text as received
+    // for a text parameter, "no_resp/" without a reply, "????" for a reply without a value, or "NaN" when
+    // the meter marks the value as not a number.
+    QString ReadParamText(int number, int displayRow);
+    // ReadParamText's number re-formatted by its magnitude, without unit ("0.00000" after a failure).
+    QString ReadParamScaled(int number, int displayRow);
+    // Reads the flow, temperature and pressure unit codes; a failed read or a code outside the tables leaves
+    // that unit as it was.
+    void RefreshUnitNames();
+
+    const CurrentUnits& units() const { return units_; }
+
+    // The user has switched the NaN question off for the rest of the run.
+    bool NanWarningOff = false;
+
+private:
+    void askAboutNan(int number, const QString& reply);
+    QString unitFor(int displayRow, qint32 unitKind) const;
+    bool readUnitCode(const char* command, int& code);
+
+    MeterLink& link_;
+    Prompter& prompter_;
+    const Catalogue& catalogue_;
+    CurrentUnits units_;
+};
