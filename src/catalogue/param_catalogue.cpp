@@ -158,14 +158,6 @@ const GenerationBlock kGenerationBlocks[] = {
      134},
 };
 
-struct DisplayRowData {
-    const char* name;
-    qint32 number;
-    qint32 kind;
-    const char* text;
-    const char* format;
-};
-
 constexpr DisplayRowData kDisplayRows[] = {
     {"Flow", 0, UnitKinds::Flow, "", "0.###"},
     {"CSVAvgCnt", 1, UnitKinds::None, "", "0.#"},
@@ -256,19 +248,6 @@ void ApplyGenerationBlocks(std::array<ParamDef, Catalogue::kParamSlots>& table, 
     }
 }
 
-DisplayRowDef MakeDisplayRow(const DisplayRowData& data, int gridRow) {
-    DisplayRowDef row;
-    row.Name = QString::fromLatin1(data.name);
-    row.Shown = true;
-    row.GridRow = gridRow;
-    row.GridCol = 1;
-    row.Number = data.number;
-    row.UnitKind = data.kind;
-    row.UnitText = QString::fromLatin1(data.text);
-    row.DisplayFormat = QString::fromLatin1(data.format);
-    return row;
-}
-
 void FillDisplayRows(std::array<DisplayRowDef, Catalogue::kDisplaySlots>& rows, const QString& versionText) {
     int slot = 0;
     for (const DisplayRowData& data : kDisplayRows) {
@@ -286,6 +265,19 @@ void FillDisplayRows(std::array<DisplayRowDef, Catalogue::kDisplaySlots>& rows, 
 }
 
 } // namespace
+
+DisplayRowDef MakeDisplayRow(const DisplayRowData& data, qint32 gridRow) {
+    DisplayRowDef row;
+    row.Name = QString::fromLatin1(data.name);
+    row.Shown = true;
+    row.GridRow = gridRow;
+    row.GridCol = 1;
+    row.Number = data.number;
+    row.UnitKind = data.kind;
+    row.UnitText = QString::fromLatin1(data.text);
+    row.DisplayFormat = QString::fromLatin1(data.format);
+    return row;
+}
 
 const ParamDef* Catalogue::param(int slot) const {
     return slot >= 0 && slot < kParamSlots ? &ParamTable[slot] : nullptr;

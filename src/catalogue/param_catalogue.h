@@ -39,6 +39,18 @@ struct DisplayRowDef {
     QString DisplayFormat;
 };
 
+// The constant form of a filled live-value row, as the lists are written down.
+struct DisplayRowData {
+    const char* name;
+    qint32 number;
+    qint32 kind;
+    const char* text;
+    const char* format;
+};
+
+// A filled row: shown, with its caption in grid column 1.
+DisplayRowDef MakeDisplayRow(const DisplayRowData& data, qint32 gridRow);
+
 struct UnitNameTables {
     static constexpr int kFlowRows = 28;
     std::array<QString, kFlowRows> FlowUnitNames, TotalUnitNames, VelocityUnitNames, PipeSizeUnitNames;

@@ -46,17 +46,9 @@ constexpr ServiceUnit kServiceUnits[] = {
     {32, UnitKinds::Pressure, ""}, {34, UnitKinds::Temperature, ""},    {38, UnitKinds::Flow, "0.##"},
 };
 
-struct ServiceVariable {
-    const char* name;
-    qint32 number;
-    qint32 kind;
-    const char* text;
-    const char* format;
-};
-
 // The slot is also the grid row, and the variables start below the grid's first two rows.
 constexpr int kFirstVariableSlot = 2;
-constexpr ServiceVariable kServiceVariables[] = {
+constexpr DisplayRowData kServiceVariables[] = {
     {"FlowEng", 0, UnitKinds::Flow, "", "0.###"},
     {"CSV_ADC_Cnt", 1, UnitKinds::None, "", "0.#"},
     {"Flo_ADC_Cnt", 2, UnitKinds::None, "", "0.#"},
@@ -94,16 +86,8 @@ ServiceLists BuildServiceLists() {
     }
 
     slot = kFirstVariableSlot;
-    for (const ServiceVariable& variable : kServiceVariables) {
-        DisplayRowDef& row = lists.ServiceVariableRows[slot];
-        row.Name = QString::fromLatin1(variable.name);
-        row.Shown = true;
-        row.GridRow = slot;
-        row.GridCol = 1;
-        row.Number = variable.number;
-        row.UnitKind = variable.kind;
-        row.UnitText = QString::fromLatin1(variable.text);
-        row.DisplayFormat = QString::fromLatin1(variable.format);
+    for (const DisplayRowData& variable : kServiceVariables) {
+        lists.ServiceVariableRows[slot] = MakeDisplayRow(variable, slot);
         ++slot;
     }
     lists.ServiceVariableRows[slot].Name = QStringLiteral("END");

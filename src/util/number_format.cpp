@@ -81,40 +81,37 @@ QString FormatNumber(double value, QStringView pattern) {
     return text;
 }
 
+namespace {
+
+// The first pattern whose strict lower bound the value exceeds; the last one takes everything else.
+struct MagnitudeStep {
+    double above;
+    QStringView pattern;
+};
+
+template <size_t N>
+QString FormatByMagnitude(double x, const MagnitudeStep (&steps)[N], QStringView otherwise) {
+    for (const MagnitudeStep& step : steps)
+        if (x > step.above)
+            return FormatNumber(x, step.pattern);
+    return FormatNumber(x, otherwise);
+}
+
+} // namespace
+
 QString FormatDecimals(double x) {
-    QStringView pattern = u"0.#########";
-    if (x > 10000)
-        pattern = u"0.";
-    else if (x > 1000)
-        pattern = u"0.#";
-    else if (x > 100)
-        pattern = u"0.##";
-    else if (x > 10)
-        pattern = u"0.####";
-    else if (x > 1)
-        pattern = u"0.#####";
-    else if (x > 0.1)
-        pattern = u"0.######";
-    else if (x > 0.01)
-        pattern = u"0.#######";
-    else if (x > 0.001)
-        pattern = u"0.########";
-    return FormatNumber(x, pattern);
+    static constexpr MagnitudeStep kSteps[] = {
+        {10000, u"0."},  {1000, u"0.#"},     {100, u"0.##"},       {10, u"0.####"},
+        {1, u"0.#####"}, {0.1, u"0.######"}, {0.01, u"0.#######"}, {0.001, u"0.########"},
+    };
+    return FormatByMagnitude(x, kSteps, u"0.#########");
 }
 
 QString ScaledNumberText(double v) {
-    QStringView pattern = u"0.00000";
-    if (v > 10000)
-        pattern = u"0";
-    else if (v > 1000)
-        pattern = u"0.#";
-    else if (v > 100)
-        pattern = u"0.##";
-    else if (v > 10)
-        pattern = u"0.###";
-    else if (v > 1)
-        pattern = u"0.####";
-    return FormatNumber(v, pattern);
+    static constexpr MagnitudeStep kSteps[] = {
+        {10000, u"0"}, {1000, u"0.#"}, {100, u"0.##"}, {10, u"0.###"}, {1, u"0.####"},
+    };
+    return FormatByMagnitude(v, kSteps, u"0.00000");
 }
 
 QString GeneralNumberText(double x) {
