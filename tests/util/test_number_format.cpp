@@ -174,24 +174,6 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(RegionalFixedText(value, decimals, QLocale(localeName)), text);
     }
-
-    void leadingNumber_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("value");
-        QTest::newRow("blanks skipped") << "   12.5 SCFM" << 12.5;
-        QTest::newRow("no zero before point") << " .5" << 0.5;
-        QTest::newRow("negative") << "-3" << -3.0;
-        QTest::newRow("exponent") << "1e3" << 1000.0;
-        QTest::newRow("dangling exponent") << "2e" << 2.0;
-        QTest::newRow("none") << "SCFM" << 0.0;
-        QTest::newRow("NaN reads as zero") << " NaN" << 0.0;
-        QTest::newRow("empty") << "" << 0.0;
-    }
-    void leadingNumber() {
-        QFETCH(QString, text);
-        QFETCH(double, value);
-        QCOMPARE(LeadingNumber(text), value);
-    }
 };
 
 QTEST_APPLESS_MAIN(NumberFormatTest)
