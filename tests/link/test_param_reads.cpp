@@ -328,8 +328,10 @@ private slots:
         QVERIFY(r.start());
         r.reader->ReadParamText(12, 10);
         QTemporaryDir dir;
-        QDir::setCurrent(dir.path());
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir.path()); // where an empty name would land if it were written
         SaveCommLog(r.fixture.link->CommLog(), r.prompter);
+        QDir::setCurrent(before);
         QCOMPARE(r.prompter.shown.size(), 1);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
