@@ -3,6 +3,8 @@
 #include "catalogue/param_catalogue.h"
 #include "link/meter_port.h"
 #include "link/param_reads.h"
+#include "main/access_control.h"
+#include "main/live_values.h"
 #include "platform/prompter.h"
 
 #include <QString>
@@ -55,4 +57,6 @@ struct AppContext {
     SharedFlags flags;
     Catalogue catalogue; // built once the meter's version is known
     ParamReader reads{link, prompter, catalogue};
+    AccessState access;
+    ValueSchedule values; // the main window's live-value refresh
 };

@@ -2,8 +2,29 @@
 
 #include <QString>
 
+#include <optional>
+
 class SettingsStore;
 
-// The meter password of the highest access level. It is a setting (section "Access") rather than a
-// constant in the program, so a site can change it; the default is the meter's factory password.
+// The program's access codes live in the settings (section "Access") rather than in the program, so a
+// site can change them; the defaults are the meter's factory ones.
+inline const QString kAccessSection = QStringLiteral("Access");
+
+// The meter password of the highest access level. It is sent to the meter, so it is kept as typed.
 QString MasterPassword(const SettingsStore& settings);
+void SetMasterPassword(SettingsStore& settings, const QString& password);
+
+// Codes the program only compares with what the user typed; a changed one is kept as a salted hash.
+enum class AccessCode {
+    FactoryEntry,     // unlocks the K-factor table
+    EngineeringEntry, // unlocks the parameter list
+    SaveRestore,      // shows the configuration backup and restore
+    LevelOne,         // reports password level 1
+};
+
+QString AccessCodeKey(AccessCode code);
+std::optional<AccessCode> AccessCodeFromKey(const QString& key);
+// True when typed is the code. An empty code matches nothing, so a cancelled password box (which sends an
+// empty password) can never unlock anything extra.
+bool IsAccessCode(const SettingsStore& settings, AccessCode code, const QString& typed);
+void SetAccessCode(SettingsStore& settings, AccessCode code, const QString& newCode);

@@ -1,10 +1,16 @@
 #include "main/form_main.h"
 
 #include "app/app_context.h"
+#include "link/comm_log_file.h"
 #include "link/meter_link.h"
 #include "main/access_codes.h"
+#include "main/access_control.h"
+#include "main/alarm_decoding.h"
+#include "main/charts_placement.h"
 #include "main/form_com_select.h"
 #include "main/form_error_list.h"
+#include "main/live_values.h"
+#include "platform/clock.h"
 #include "platform/prompter.h"
 #include "platform/user_name.h"
 #include "util/leading_number.h"
@@ -20,7 +26,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -40,6 +48,7 @@ Form_main::Form_main(AppContext& context, QWidget* parent)
     tmrCharts_ = new QTimer(this);
     tmrCharts_->setObjectName(QStringLiteral("tmrCharts"));
     tmrCharts_->setInterval(100);
+    connect(tmrCharts_, &QTimer::timeout, this, &Form_main::pollingTick);
 
     // Errors are counted on the link's worker thread; the box is updated on the window's.
     connect(&ctx_.link, &MeterLink::commErrorTextChanged, textCommError_, [this](const QString& text) {
@@ -104,46 +113,12 @@ void Form_main::buildLayout() {
                                  QStringLiteral("TxtFlow"), QStringLiteral("----")));
     values->addWidget(valueFrame(QStringLiteral("Frame_temperature"), QStringLiteral("Temperature"),
                                  txtTemperature_, QStringLiteral("TxtTemperature"), QStringLiteral("----")));
-    values->addWidget(valueFrame(QStringLiteral("Frame_total"), QStringLiteral("Total"), txtTotal_,
-                                 QStringLiteral("txtTotal"), QStringLiteral("---")));
-    values->addWidget(valueFrame(QStringLiteral("Frame_elapsed_time"), QStringLiteral("Elapsed Time"),
-                                 txtElapsedTime_, QStringLiteral("txtElapsedTime"), QStringLiteral("----")));
-
-    // The alarm labels and the charts are arrays: several children share a name, told apart by "index".
-    auto* alarms = new QGroupBox(QStringLiteral("Alarms"), this);
-    alarms->setObjectName(QStringLiteral("Frame2"));
-    auto* alarmLayout = new QVBoxLayout(alarms);
-    for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(alarms);
-        label->setObjectName(QStringLiteral("lblAlarms"));
-        label->setProperty("index", i);
-        label->setMinimumWidth(230);
-        label->setStyleSheet(QStringLiteral("color:#b00000; font-weight:bold;"));
-        alarmLayout->addWidget(label);
-    }
-    alarmLayout->addStretch();
-
-    auto* resetTotal =
-        button(QStringLiteral("Command_reset_total"), QStringLiteral("Reset Total and Elapsed Time"));
-    resetTotal->setProperty("index", 4);
-    auto* side = new QVBoxLayout;
-    side->addWidget(alarms, 1);
-    side->addWidget(resetTotal);
-    side->addWidget(button(QStringLiteral("Command_chart"), QStringLiteral("Charts")));
-    side->addWidget(button(QStringLiteral("Command_log"), QStringLiteral("Data Log")));
-    side->addWidget(button(QStringLiteral("Command_cfg"), QStringLiteral("Configure")));
-    commandSim_ = button(QStringLiteral("Command_sim"), QStringLiteral("Simulation"));
-    side->addWidget(commandSim_);
-    frameZeroDriftScan_ = new QGroupBox(QStringLiteral("Calibration Validation Diagnostic Tests"), this);
-    frameZeroDriftScan_->setObjectName(QStringLiteral("Frame_zero_drift_scan"));
-    commandZeroCheck_ = button(QStringLiteral("Command_zero_check"), QStringLiteral("Zero DRIFT_SCAN"));
-    commandZeroCheck_->setParent(frameZeroDriftScan_);
-    auto* zeroLayout = new QVBoxLayout(frameZeroDriftScan_);
-    zeroLayout->addWidget(commandZeroCheck_);
-    side->addWidget(frameZeroDriftScan_);
-    auto* printLog = button(QStringLiteral("Command_print_log"), QStringLiteral("Print Log"));
-    printLog->hide();
-    side->addWidget(printLog);
+    frameTotal_ = valueFrame(QStringLiteral("Frame_total"), QStringLiteral("Total"), txtTotal_,
+                             QStringLiteral("txtTotal"), QStringLiteral("---"));
+    values->addWidget(frameTotal_);
+    frameElapsedTime_ = valueFrame(QStringLiteral("Frame_elapsed_time"), QStringLiteral("Elapsed Time"),
+                                   txtElapsedTime_, QStringLiteral("txtElapsedTime"), QStringLiteral("----"));
+    values->addWidget(frameElapsedTime_);
 
     auto* charts = new QVBoxLayout;
     for (int i = 0; i < 2; ++i) {
@@ -161,7 +136,7 @@ void Form_main::buildLayout() {
     }
 
     auto* middle = new QHBoxLayout;
-    middle->addLayout(side);
+    middle->addLayout(buildSideColumn());
     middle->addLayout(charts, 1);
 
     auto* commErrorLabel = new QLabel(QStringLiteral("Last Comm. Error"), this);
@@ -188,6 +163,59 @@ void Form_main::buildLayout() {
     layout->addLayout(bottom);
 }
 
+QLayout* Form_main::buildSideColumn() {
+    // The alarm labels and the charts are arrays: several children share a name, told apart by "index".
+    auto* alarms = new QGroupBox(QStringLiteral("Alarms"), this);
+    alarms->setObjectName(QStringLiteral("Frame2"));
+    auto* alarmLayout = new QVBoxLayout(alarms);
+    for (int i = 0; i < static_cast<int>(lblAlarms_.size()); ++i) {
+        auto* label = new QLabel(alarms);
+        label->setObjectName(QStringLiteral("lblAlarms"));
+        label->setProperty("index", i);
+        label->setMinimumWidth(230);
+        lblAlarms_[static_cast<size_t>(i)] = label;
+        alarmLayout->addWidget(label);
+    }
+    alarmLayout->addStretch();
+
+    auto* resetTotal =
+        button(QStringLiteral("Command_reset_total"), QStringLiteral("Reset Total and Elapsed Time"));
+    resetTotal->setProperty("index", 4);
+    connect(resetTotal, &QPushButton::clicked, this, &Form_main::resetTotalClicked);
+    commandChart_ = button(QStringLiteral("Command_chart"), QStringLiteral("Charts"));
+    connect(commandChart_, &QPushButton::clicked, this, &Form_main::chartsClicked);
+    commandLog_ = button(QStringLiteral("Command_log"), QStringLiteral("Data Log"));
+    connect(commandLog_, &QPushButton::clicked, this, &Form_main::dataLogClicked);
+    commandCfg_ = button(QStringLiteral("Command_cfg"), QStringLiteral("Configure"));
+    connect(commandCfg_, &QPushButton::clicked, this, &Form_main::configureClicked);
+    commandSim_ = button(QStringLiteral("Command_sim"), QStringLiteral("Simulation"));
+    connect(commandSim_, &QPushButton::clicked, this, &Form_main::simulationClicked);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(alarms, 1);
+    side->addWidget(resetTotal);
+    side->addWidget(commandChart_);
+    side->addWidget(commandLog_);
+    side->addWidget(commandCfg_);
+    side->addWidget(commandSim_);
+
+    frameZeroDriftScan_ = new QGroupBox(QStringLiteral("Calibration Validation Diagnostic Tests"), this);
+    frameZeroDriftScan_->setObjectName(QStringLiteral("Frame_zero_drift_scan"));
+    commandZeroCheck_ = button(QStringLiteral("Command_zero_check"), QStringLiteral("Zero DRIFT_SCAN"));
+    commandZeroCheck_->setParent(frameZeroDriftScan_);
+    connect(commandZeroCheck_, &QPushButton::clicked, this, &Form_main::zeroCheckClicked);
+    auto* zeroLayout = new QVBoxLayout(frameZeroDriftScan_);
+    zeroLayout->addWidget(commandZeroCheck_);
+    side->addWidget(frameZeroDriftScan_);
+
+    auto* printLog = button(QStringLiteral("Command_print_log"), QStringLiteral("Print Log"));
+    printLog->hide();
+    connect(printLog, &QPushButton::clicked, this, &Form_main::printLogClicked);
+    side->addWidget(printLog);
+    enableOpenerButtons();
+    return side;
+}
+
 Form_main::LoadResult Form_main::load() {
     const QString templatePath = QDir::toNativeSeparators(ctx_.programDir + QLatin1Char('/') + kTemplateName);
     if (!QFileInfo::exists(templatePath)) {
@@ -205,7 +233,8 @@ Form_main::LoadResult Form_main::load() {
     identifyMeter();
     // The two main trends are reset here once they exist; the catalogue needs the version text just read.
     BuildCatalogue(ctx_.catalogue, ctx_.identity.MeterVersionText);
-    // The trend and value schedules, and finally the polling timer tmrCharts, start here once they exist.
+    ctx_.values.start(ctx_.clock.now());
+    startPolling();
     return LoadResult::Running;
 }
 
@@ -266,4 +295,148 @@ void Form_main::closeEvent(QCloseEvent* event) {
         event->ignore();
     else
         QWidget::closeEvent(event);
+}
+
+void Form_main::setOpeners(MainWindowOpeners openers) {
+    openers_ = std::move(openers);
+    enableOpenerButtons();
+}
+
+void Form_main::enableOpenerButtons() {
+    commandCfg_->setEnabled(bool(openers_.configuration));
+    commandLog_->setEnabled(bool(openers_.dataLogger));
+    commandSim_->setEnabled(bool(openers_.simulation));
+    commandZeroCheck_->setEnabled(bool(openers_.zeroCheck));
+    commandChart_->setEnabled(bool(openers_.charts));
+}
+
+void Form_main::startPolling() {
+    tmrCharts_->start();
+}
+
+void Form_main::stopPolling() {
+    tmrCharts_->stop();
+}
+
+void Form_main::pollingTick() {
+    if (!ctx_.flags.CommActive)
+        return;
+    const QDateTime now = ctx_.clock.now();
+    if (ctx_.values.takeDue(now)) {
+        if (ctx_.flags.ConfigWindowOpen) {
+            showValues(BlankLiveValues());
+        } else {
+            showValues(ReadLiveValues(ctx_.reads));
+            frameTotal_->setTitle(QStringLiteral("Total"));
+            frameElapsedTime_->setTitle(QStringLiteral("Elapsed Time"));
+            ShowMainAlarms();
+        }
+    }
+    if (ctx_.flags.SimulationRequested) {
+        ctx_.flags.SimulationRequested = false;
+        stopPolling();
+        if (openers_.simulation)
+            openers_.simulation();
+        else
+            startPolling();
+    }
+}
+
+void Form_main::showValues(const LiveValueTexts& values) {
+    txtFlow_->setText(values.flow);
+    txtTemperature_->setText(values.temperature);
+    txtTotal_->setText(values.total);
+    txtElapsedTime_->setText(values.elapsedTime);
+}
+
+void Form_main::ShowMainAlarms() {
+    MeterLink& link = ctx_.link;
+    const bool replied = link.MeterTransact(QStringLiteral("R 106\r"), link.LastReply);
+    QStringList texts;
+    for (const QLabel* label : lblAlarms_)
+        texts << label->text();
+    ApplyAlarmLabels(DecodeAlarms(replied, link.LastReply, AlarmWording::Main), texts);
+    showAlarmTexts(texts);
+}
+
+void Form_main::showAlarmTexts(const QStringList& texts) {
+    for (size_t i = 0; i < lblAlarms_.size(); ++i) {
+        QLabel* label = lblAlarms_[i];
+        const QString text = texts.value(static_cast<qsizetype>(i));
+        label->setText(text);
+        // "alarm" drives the label's colour: quiet when all is well, loud for a condition.
+        const char* kind = text.isEmpty()                         ? ""
+                           : text == QLatin1String("No alarms")   ? "none"
+                           : text == QLatin1String("No response") ? "noresponse"
+                                                                  : "active";
+        if (label->property("alarm").toString() != QLatin1String(kind)) {
+            label->setProperty("alarm", QString::fromLatin1(kind));
+            label->style()->unpolish(label);
+            label->style()->polish(label);
+        }
+    }
+}
+
+bool Form_main::passGate() {
+    return AccessControl(ctx_.link, ctx_.prompter, ctx_.settings, ctx_.access).passGate();
+}
+
+void Form_main::configureClicked() {
+    AccessState& access = ctx_.access;
+    access.ConfigAccessMode = 0;
+    AccessControl control(ctx_.link, ctx_.prompter, ctx_.settings, access);
+    if (!control.passGate() || !openers_.configuration)
+        return;
+    if (control.currentIsMasterPassword()) {
+        access.ConfigAccessMode = AccessControl::kMasterAccess;
+        commandCfg_->setText(QStringLiteral("Please Wait"));
+        openers_.configuration();
+    } else {
+        // The window's first activation sees 0; later refreshes see the lower mode.
+        openers_.configuration();
+        access.ConfigAccessMode = AccessControl::kOtherAccess;
+    }
+}
+
+void Form_main::chartsClicked() {
+    if (!openers_.charts)
+        return;
+    const QScreen* screen = this->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const ChartsPlacement place = PlaceForCharts(area, frameGeometry());
+    if (place.moveMain) {
+        hide();
+        move(place.mainTopLeft);
+        show();
+    }
+    openers_.charts(place.chart1, place.chart2);
+}
+
+void Form_main::dataLogClicked() {
+    if (passGate() && openers_.dataLogger)
+        openers_.dataLogger();
+}
+
+void Form_main::simulationClicked() {
+    // The window opens on the next tick, outside any transaction this click may have interrupted.
+    if (passGate())
+        ctx_.flags.SimulationRequested = true;
+}
+
+void Form_main::zeroCheckClicked() {
+    if (passGate() && openers_.zeroCheck)
+        openers_.zeroCheck();
+}
+
+void Form_main::resetTotalClicked() {
+    if (!passGate())
+        return;
+    MeterLink& link = ctx_.link;
+    link.TransactAndSettle(QStringLiteral("S 57 2\r"), link.LastReply);
+    if (link.LastReply.isEmpty())
+        ctx_.prompter.message(QStringLiteral("No response detected"), kAppTitle, PromptButtons::Ok);
+}
+
+void Form_main::printLogClicked() {
+    SaveCommLog(ctx_.link.CommLog(), ctx_.prompter);
 }

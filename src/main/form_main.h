@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
+#include <array>
+#include <functional>
+
 struct AppContext;
+struct LiveValueTexts;
 class Form_error_list;
 class QGroupBox;
 class QLabel;
@@ -11,18 +16,30 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+// The windows the main window's buttons open. They are handed in by whoever builds the program, so the
+// main window does not depend on them; a button whose window is not there stays disabled.
+struct MainWindowOpeners {
+    std::function<void()> configuration; // modeless; returns once it has loaded and been activated
+    std::function<void()> dataLogger;
+    std::function<void()> simulation; // restarts the polling (startPolling) when it has loaded and closed
+    std::function<void()> zeroCheck;
+    std::function<void(const QRect& chart1, const QRect& chart2)> charts; // frame geometries
+};
+
 // The program's start-up window; it stays open for the whole run and only its Exit button ends it.
 class Form_main : public QWidget {
     Q_OBJECT
 public:
     enum class LoadResult {
-        Running,         // link open, meter identified
+        Running,         // link open, meter identified, polling started
         TemplateMissing, // the window stays with its initial texts, without link and without polling
         Cancelled,       // the user cancelled the port selection: the program ends
     };
 
     explicit Form_main(AppContext& context, QWidget* parent = nullptr);
     ~Form_main() override;
+
+    void setOpeners(MainWindowOpeners openers);
 
     // The start-up sequence.
     LoadResult load();
@@ -31,6 +48,14 @@ public:
     // The exit sequence (the Exit button): log-in, stop simulation, "?" log-in, then exitRequested.
     void exitProgram();
     void showErrorList();
+
+    // One tick of tmrCharts: the live values when due, then the trend schedule, then a requested
+    // simulation window.
+    void pollingTick();
+    void startPolling();
+    void stopPolling();
+    // Reads the status word into the four alarm labels.
+    void ShowMainAlarms();
 
 signals:
     void exitRequested();
@@ -44,18 +69,38 @@ private:
                           const QString& initial);
     QPushButton* button(const QString& name, const QString& text);
     void buildLayout();
+    QLayout* buildSideColumn();
     void identifyMeter();
     void readUserName();
+    void showValues(const LiveValueTexts& values);
+    void showAlarmTexts(const QStringList& texts);
+    void enableOpenerButtons();
+    bool passGate();
+
+    void chartsClicked();
+    void dataLogClicked();
+    void simulationClicked();
+    void zeroCheckClicked();
+    void resetTotalClicked();
+    void printLogClicked();
+    void configureClicked();
 
     AppContext& ctx_;
+    MainWindowOpeners openers_;
     QLineEdit* txtFlow_ = nullptr;
     QLineEdit* txtTemperature_ = nullptr;
     QLineEdit* txtTotal_ = nullptr;
     QLineEdit* txtElapsedTime_ = nullptr;
+    QGroupBox* frameTotal_ = nullptr;
+    QGroupBox* frameElapsedTime_ = nullptr;
     QLineEdit* textCommError_ = nullptr;
+    std::array<QLabel*, 4> lblAlarms_{};
     QGroupBox* frameZeroDriftScan_ = nullptr;
     QPushButton* commandZeroCheck_ = nullptr;
     QPushButton* commandSim_ = nullptr;
+    QPushButton* commandCfg_ = nullptr;
+    QPushButton* commandLog_ = nullptr;
+    QPushButton* commandChart_ = nullptr;
     QLabel* demoBanner_ = nullptr;
     QTimer* tmrCharts_ = nullptr;
     QPointer<Form_error_list> errorList_;

@@ -92,7 +92,7 @@ private slots:
         // The catalogue follows the meter's generation.
         QCOMPARE(f.ctx->catalogue.DisplayRows[21].Name, QString("ADC24"));
         QCOMPARE(f.ctx->catalogue.units.FlowUnitNames[0], QString("SCFM"));
-        QVERIFY(!f.window->findChild<QTimer*>("tmrCharts")->isActive());
+        QVERIFY(f.window->findChild<QTimer*>("tmrCharts")->isActive());
     }
 
     void buttonsHiddenByModelAndParameter124_data() {

@@ -1,0 +1,109 @@
+// The status word decoded for both windows: wording, label counts, the top bits and the failure texts.
+#include "main/alarm_decoding.h"
+
+#include <QTest>
+
+class AlarmDecodingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void decodesForBothWindows_data() {
+        QTest::addColumn<bool>("replied");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("mainLabels");
+        QTest::addColumn<QStringList>("configLabels");
+        QTest::addColumn<bool>("configOverflows");
+
+        QTest::newRow("no reply keeps the other labels")
+            << false << "" << QStringList{"No response", "b", "c", "d"}
+            << QStringList{"No response", "b", "c", "d", "e", "f"} << false;
+        QTest::newRow("zero") << true << "R 106 0" << QStringList{"No alarms", "", "", ""}
+                              << QStringList{"No alarms", "", "", "", "", ""} << false;
+        QTest::newRow("None") << true << "R 106 None" << QStringList{"No alarms", "", "", ""}
+                              << QStringList{"No alarms", "", "", "", "", ""} << false;
+        QTest::newRow("two flow limits")
+            << true << "R 106 6" << QStringList{"Flow is over high limit", "Flow is below low limit", "", ""}
+            << QStringList{"Flow over high limit", "Flow below low limit", "", "", "", ""} << false;
+        QTest::newRow("initializing in simulation")
+            << true << "R 106 257" << QStringList{"System Initializing", "In simulation mode", "", ""}
+            << QStringList{"System Initializing", "In simulation mode", "", "", "", ""} << false;
+        QTest::newRow("sign bit") << true << "R 106 -32768"
+                                  << QStringList{"Error Detected with Total", "", "", ""}
+                                  << QStringList{"Error with Total", "", "", "", "", ""} << false;
+        // Does not fit the main window's 16 bits: it still names the bits, not a value out of thin air.
+        QTest::newRow("32768") << true << "R 106 32768"
+                               << QStringList{"Error Detected with Total", "", "", ""}
+                               << QStringList{"Error with Total", "", "", "", "", ""} << false;
+        QTest::newRow("high bits with low ones")
+            << true << "R 106 98304" << QStringList{"Error Detected with Total", "", "", ""}
+            << QStringList{"Error with Total", "", "", "", "", ""} << false;
+        QTest::newRow("database and total")
+            << true << "R 106 49152"
+            << QStringList{"Corrupted Database Error", "Error Detected with Total", "", ""}
+            << QStringList{"Database Error", "Error with Total", "", "", "", ""} << false;
+        QTest::newRow("blanks around the number")
+            << true << "R 106  8 " << QStringList{"Temperature is over high limit", "", "", ""}
+            << QStringList{"Temperature over high limit", "", "", "", "", ""} << false;
+        QTest::newRow("not a number") << true << "R 106 x1" << QStringList{"Unknown alarm", "", "", ""}
+                                      << QStringList{"Unknown alarm", "", "", "", "", ""} << false;
+        QTest::newRow("seven conditions")
+            << true << "R 106 127"
+            << QStringList{"System Initializing", "Flow is over high limit", "Flow is below low limit",
+                           "Temperature is over high limit"}
+            << QStringList{"System Initializing",         "Flow over high limit",
+                           "Flow below low limit",        "Temperature over high limit",
+                           "Temperature below low limit", "Sensor out of range"}
+            << true;
+        QTest::newRow("all low bits and the sign")
+            << true << "R 106 -1"
+            << QStringList{"System Initializing", "Flow is over high limit", "Flow is below low limit",
+                           "Temperature is over high limit"}
+            << QStringList{"System Initializing",         "Flow over high limit",
+                           "Flow below low limit",        "Temperature over high limit",
+                           "Temperature below low limit", "Sensor out of range"}
+            << true;
+    }
+    void decodesForBothWindows() {
+        QFETCH(bool, replied);
+        QFETCH(QString, reply);
+        QFETCH(QStringList, mainLabels);
+        QFETCH(QStringList, configLabels);
+        QFETCH(bool, configOverflows);
+
+        QStringList main{"a", "b", "c", "d"};
+        const AlarmLabels mainAlarms = DecodeAlarms(replied, reply, AlarmWording::Main);
+        ApplyAlarmLabels(mainAlarms, main);
+        QCOMPARE(main, mainLabels);
+        QVERIFY(mainAlarms.overflowMessage.isEmpty());
+
+        QStringList config{"a", "b", "c", "d", "e", "f"};
+        const AlarmLabels configAlarms = DecodeAlarms(replied, reply, AlarmWording::Config);
+        ApplyAlarmLabels(configAlarms, config);
+        QCOMPARE(config, configLabels);
+        QCOMPARE(configAlarms.overflowMessage.startsWith("Alarm label issue:"), configOverflows);
+    }
+
+    // Every bit has its own text in both wordings, in ascending order.
+    void everyBitHasItsText() {
+        QStringList seenMain, seenConfig;
+        for (int bit = 0; bit < 15; ++bit) {
+            const QString reply = "R 106 " + QString::number(1 << bit);
+            const QStringList main = DecodeAlarms(true, reply, AlarmWording::Main).texts;
+            const QStringList config = DecodeAlarms(true, reply, AlarmWording::Config).texts;
+            QCOMPARE(main.size(), 1);
+            QCOMPARE(config.size(), 1);
+            seenMain << main;
+            seenConfig << config;
+        }
+        QCOMPARE(seenMain.at(6), QString("Gas mix is not 100%"));
+        QCOMPARE(seenConfig.at(6), QString("Gas mix error"));
+        QCOMPARE(seenMain.at(12), QString("Meter is Busy"));
+        QCOMPARE(seenConfig.at(11), QString("4-20 mA temperature out of range"));
+        seenMain.removeDuplicates();
+        seenConfig.removeDuplicates();
+        QCOMPARE(seenMain.size(), 15);
+        QCOMPARE(seenConfig.size(), 15);
+    }
+};
+
+QTEST_APPLESS_MAIN(AlarmDecodingTest)
+#include "test_alarm_decoding.moc"
