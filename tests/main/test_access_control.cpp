@@ -79,7 +79,7 @@ private slots:
         QTest::newRow("level digit 0") << "?"
                                        << "S 024 ?";
         QTest::newRow("cancelled box") << ""
-                                       << "S 024";
+                                       << "S 024 ";
     }
     void rejectedPasswordIsAskedAgain() {
         QFETCH(QString, typed);
