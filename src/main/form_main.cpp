@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -319,8 +320,11 @@ void Form_main::stopPolling() {
 }
 
 void Form_main::pollingTick() {
-    if (!ctx_.flags.CommActive)
+    // A tick arriving while an earlier one waits for the meter is dropped: the waiting one still holds
+    // the reply it asked for, and the due times make up for the lost tick.
+    if (!ctx_.flags.CommActive || polling_)
         return;
+    const QScopedValueRollback guard(polling_, true);
     const QDateTime now = ctx_.clock.now();
     if (ctx_.values.takeDue(now)) {
         if (ctx_.flags.ConfigWindowOpen) {

@@ -105,4 +105,5 @@ private:
     QTimer* tmrCharts_ = nullptr;
     QPointer<Form_error_list> errorList_;
     bool exiting_ = false;
+    bool polling_ = false; // inside a tick
 };

@@ -4,9 +4,7 @@
 #include "main/form_com_select.h"
 #include "main/form_error_list.h"
 #include "main/form_main.h"
-#include "support/memory_settings.h"
-#include "support/scripted_prompter.h"
-#include "support/sim_fixture.h"
+#include "support/main_fixture.h"
 #include "util/software_version.h"
 
 #include <QApplication>
@@ -20,57 +18,6 @@
 #include <QTimer>
 
 #include <functional>
-
-namespace {
-
-// Clicks a button of the port window as soon as the window shows.
-void answerPortWindow(const char* buttonName, std::function<void()> before = {}) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, buttonName, before] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<Form_com_select*>(w);
-            if (!window || !window->isVisible())
-                continue;
-            // The scan runs inside the window's load; answer once it has preselected a port.
-            auto* button = window->findChild<QPushButton*>(QString::fromLatin1(buttonName));
-            if (button && button->isEnabled()) {
-                poll->stop();
-                poll->deleteLater();
-                if (before)
-                    before();
-                button->click();
-                return;
-            }
-        }
-    });
-    poll->start(20);
-}
-
-struct MainFixture {
-    SimFixture sim;
-    QTemporaryDir programDir;
-    MemorySettings settings;
-    ScriptedPrompter prompter;
-    std::unique_ptr<ComPortMap> ports;
-    std::unique_ptr<AppContext> ctx;
-    std::unique_ptr<Form_main> window;
-
-    explicit MainFixture(sim::SimOptions options = {}, bool withTemplate = true) : sim(options) {
-        QString why;
-        if (!sim.start(&why, false))
-            qFatal("simulated meter: %s", qPrintable(why));
-        if (withTemplate) {
-            QFile file(programDir.filePath("valix_certificate_template.xls"));
-            file.open(QIODevice::WriteOnly);
-        }
-        ports = std::make_unique<ComPortMap>(sim.portDir.path());
-        ctx.reset(new AppContext{settings, prompter, sim.clock, *sim.link, *ports, sim.portFactory(),
-                                 programDir.path()});
-        window = std::make_unique<Form_main>(*ctx);
-    }
-};
-
-} // namespace
 
 class FormMainTest : public QObject {
     Q_OBJECT

@@ -1,0 +1,263 @@
+// The main window alive: the polling tick against the simulated meter, and the buttons behind the gate.
+#include "main/charts_placement.h"
+#include "support/main_fixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+QString boxText(const Form_main& window, const char* name) {
+    return window.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+}
+
+QStringList alarmLabels(const Form_main& window) {
+    QStringList texts(4);
+    for (QLabel* label : window.findChildren<QLabel*>("lblAlarms"))
+        texts[label->property("index").toInt()] = label->text();
+    return texts;
+}
+
+const QStringList kValueReads{"R 022", "R 038", "R 036", "R 000", "R 012", "R 020", "R 021", "R 106"};
+
+} // namespace
+
+class MainPollingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void oneCycleReadsTheValuesInOrder() {
+        MainFixture f;
+        QVERIFY(f.startRunning());
+        f.sim.meter->setParam(106, "6");
+        f.window->pollingTick(); // nothing due yet: no traffic
+        QVERIFY(f.sim.commands().isEmpty());
+
+        f.sim.clock.advanceMs(501);
+        f.window->pollingTick();
+        QCOMPARE(f.sim.commands(), kValueReads);
+        const CurrentUnits& units = f.ctx->reads.units();
+        QCOMPARE(units.FlowUnitName, QString("SCFM"));
+        const QRegularExpression number("^-?\\d+\\.\\d+ ");
+        QVERIFY(boxText(*f.window, "TxtFlow").contains(number));
+        QVERIFY(boxText(*f.window, "TxtFlow").endsWith(" SCFM"));
+        QVERIFY(boxText(*f.window, "TxtTemperature").contains(number));
+        QVERIFY(boxText(*f.window, "TxtTemperature").endsWith(" " + units.TempUnitName));
+        QVERIFY(boxText(*f.window, "txtTotal").endsWith(" " + units.TotalUnitName));
+        QVERIFY(boxText(*f.window, "txtElapsedTime").endsWith(" Hr"));
+        QVERIFY(!boxText(*f.window, "txtElapsedTime").startsWith("no_resp"));
+        QCOMPARE(alarmLabels(*f.window),
+                 (QStringList{"Flow is over high limit", "Flow is below low limit", "", ""}));
+
+        // A unit change at the meter shows on the next refresh.
+        f.sim.meter->setParam(22, "1");
+        f.sim.meter->clearTranscript();
+        f.sim.clock.advanceMs(500);
+        f.window->pollingTick();
+        QCOMPARE(f.sim.commands(), kValueReads);
+        QVERIFY(!boxText(*f.window, "TxtFlow").endsWith(" SCFM"));
+        QVERIFY(boxText(*f.window, "TxtFlow").endsWith(" " + f.ctx->reads.units().FlowUnitName));
+    }
+
+    // A refresh that came late repeats on the following ticks until the due time has caught up.
+    void lateRefreshCatchesUp() {
+        MainFixture f;
+        QVERIFY(f.startRunning());
+        f.sim.clock.advanceMs(1600);
+        int refreshes = 0;
+        for (int tick = 0; tick < 5; ++tick) {
+            f.sim.meter->clearTranscript();
+            f.window->pollingTick();
+            refreshes += f.sim.commands().isEmpty() ? 0 : 1;
+        }
+        QCOMPARE(refreshes, 3);
+    }
+
+    void blanksWhileTheConfigurationWindowIsOpen() {
+        MainFixture f;
+        QVERIFY(f.startRunning());
+        f.ctx->flags.ConfigWindowOpen = true;
+        f.sim.clock.advanceMs(501);
+        f.window->pollingTick();
+        for (const char* box : {"TxtFlow", "TxtTemperature", "txtTotal", "txtElapsedTime"})
+            QCOMPARE(boxText(*f.window, box), QString("      "));
+        QVERIFY(f.sim.commands().isEmpty());
+
+        // The due time went on meanwhile: closing the window brings the values back at the next due time.
+        f.ctx->flags.ConfigWindowOpen = false;
+        f.window->pollingTick();
+        QVERIFY(f.sim.commands().isEmpty());
+        f.sim.clock.advanceMs(500);
+        f.window->pollingTick();
+        QCOMPARE(f.sim.commands(), kValueReads);
+        QVERIFY(boxText(*f.window, "TxtFlow").endsWith(" SCFM"));
+    }
+
+    void silentMeterShowsTheFailureTexts() {
+        MainFixture f;
+        QVERIFY(f.startRunning());
+        f.sim.clock.advanceMs(501);
+        f.window->pollingTick();
+        QCOMPARE(alarmLabels(*f.window).first(), QString("No alarms"));
+        f.sim.meter->setParam(106, "6");
+        f.sim.clock.advanceMs(500);
+        f.window->pollingTick();
+
+        f.sim.meter->setSilent(true);
+        f.sim.clock.advanceMs(500);
+        f.window->pollingTick();
+        QCOMPARE(boxText(*f.window, "TxtFlow"), QString("0.00000 SCFM"));
+        QCOMPARE(boxText(*f.window, "TxtTemperature"), "0.00000 " + f.ctx->reads.units().TempUnitName);
+        QCOMPARE(boxText(*f.window, "txtTotal"), "0.00000 " + f.ctx->reads.units().TotalUnitName);
+        QCOMPARE(boxText(*f.window, "txtElapsedTime"), QString("no_resp/ Hr"));
+        // Only the first label tells; the others keep what the meter said last.
+        QCOMPARE(alarmLabels(*f.window), (QStringList{"No response", "Flow is below low limit", "", ""}));
+    }
+
+    void nothingWithoutALink() {
+        MainFixture f;
+        QVERIFY(f.startRunning());
+        f.ctx->flags.CommActive = false;
+        f.sim.clock.advanceMs(5000);
+        f.window->pollingTick();
+        QVERIFY(f.sim.commands().isEmpty());
+        QCOMPARE(boxText(*f.window, "TxtFlow"), QString("----"));
+    }
+
+    // The first gated click asks for the password; the next ones in the run do not.
+    void gatedButtons() {
+        MainFixture f;
+        int zeroChecks = 0, dataLogs = 0, simulations = 0;
+        MainWindowOpeners openers;
+        openers.zeroCheck = [&] { ++zeroChecks; };
+        openers.dataLogger = [&] { ++dataLogs; };
+        openers.simulation = [&] { ++simulations; };
+        f.window->setOpeners(openers);
+        QVERIFY(f.startRunning());
+        auto click = [&](const char* name) { f.window->findChild<QPushButton*>(name)->click(); };
+
+        f.prompter.inputAnswers << "1111"
+                                << "4093";
+        click("Command_zero_check"); // rejected: nothing opens
+        QCOMPARE(zeroChecks, 0);
+        QCOMPARE(f.prompter.messageTexts(), QStringList{"Wrong password"});
+        click("Command_zero_check");
+        click("Command_log");
+        QCOMPARE(zeroChecks, 1);
+        QCOMPARE(dataLogs, 1);
+        QCOMPARE(f.prompter.shown.size(), 3); // two password boxes and the message
+
+        // Simulation opens on the next tick, with the polling stopped until that window restarts it.
+        click("Command_sim");
+        QCOMPARE(simulations, 0);
+        QVERIFY(f.ctx->flags.SimulationRequested);
+        f.window->pollingTick();
+        QCOMPARE(simulations, 1);
+        QVERIFY(!f.ctx->flags.SimulationRequested);
+        auto* timer = f.window->findChild<QTimer*>("tmrCharts");
+        QVERIFY(!timer->isActive());
+        f.window->startPolling();
+        QVERIFY(timer->isActive());
+    }
+
+    void buttonsWithoutTheirWindowAreDisabled() {
+        MainFixture f;
+        for (const char* name :
+             {"Command_cfg", "Command_log", "Command_sim", "Command_zero_check", "Command_chart"})
+            QVERIFY2(!f.window->findChild<QPushButton*>(name)->isEnabled(), name);
+        QVERIFY(f.window->findChild<QPushButton*>("Command_reset_total")->isEnabled());
+    }
+
+    void resetTotal() {
+        MainFixture f;
+        QVERIFY(f.startRunning());
+        f.sim.meter->setParam(20, "1234.5");
+        f.prompter.inputAnswers << "4093";
+        f.window->findChild<QPushButton*>("Command_reset_total")->click();
+        QCOMPARE(f.sim.commands(), (QStringList{"S 024 4093", "R 017", "S 57 2"}));
+        QVERIFY(std::stod(f.sim.meter->param(20)) < 1.0); // it counts on from zero
+        QVERIFY(f.prompter.messageTexts().isEmpty());
+
+        f.sim.meter->setSilent(true);
+        f.window->findChild<QPushButton*>("Command_reset_total")->click();
+        QCOMPARE(f.prompter.messageTexts(), QStringList{"No response detected"});
+        QCOMPARE(f.prompter.shown.last().title, QString("Q-7300View"));
+    }
+
+    void configureWithTheFactoryCode() {
+        MainFixture f;
+        int modeWhileOpening = -1;
+        MainWindowOpeners openers;
+        openers.configuration = [&] { modeWhileOpening = f.ctx->access.ConfigAccessMode; };
+        f.window->setOpeners(openers);
+        QVERIFY(f.startRunning());
+        f.prompter.inputAnswers << "2867";
+        auto* configure = f.window->findChild<QPushButton*>("Command_cfg");
+        configure->click();
+        QCOMPARE(f.sim.commands().first(), QString("S 024 4093"));
+        QVERIFY(f.ctx->access.FactoryMode);
+        QCOMPARE(modeWhileOpening, 3);
+        QCOMPARE(f.ctx->access.ConfigAccessMode, 3);
+        QCOMPARE(configure->text(), QString("Please Wait"));
+    }
+
+    void configureWithAnotherPassword() {
+        MainFixture f;
+        int modeWhileOpening = -1;
+        MainWindowOpeners openers;
+        openers.configuration = [&] { modeWhileOpening = f.ctx->access.ConfigAccessMode; };
+        f.window->setOpeners(openers);
+        QVERIFY(f.startRunning());
+        f.prompter.inputAnswers << "7051";
+        auto* configure = f.window->findChild<QPushButton*>("Command_cfg");
+        configure->click();
+        QCOMPARE(modeWhileOpening, 0); // the window's first activation sees the check still running
+        QCOMPARE(f.ctx->access.ConfigAccessMode, 1);
+        QCOMPARE(configure->text(), QString("Configure"));
+    }
+
+    void printLogAsksForTheFileName() {
+        MainFixture f;
+        QVERIFY(f.startRunning());
+        auto* printLog = f.window->findChild<QPushButton*>("Command_print_log");
+        QVERIFY(printLog->isHidden());
+        printLog->click(); // the box is cancelled: nothing is written
+        QCOMPARE(f.prompter.shown.size(), 1);
+        QCOMPARE(f.prompter.shown[0].text, QString("Enter Log Filename"));
+    }
+
+    void chartsPlacement_data() {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("mainFrame");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QPoint>("mainTopLeft");
+        QTest::addColumn<QRect>("chart1");
+        QTest::addColumn<QRect>("chart2");
+        QTest::newRow("1024x768") << QRect(0, 0, 1024, 768) << QRect(200, 100, 700, 500) << true
+                                  << QPoint(0, 248) << QRect(0, 0, 510, 384) << QRect(514, 0, 510, 384);
+        QTest::newRow("already at the left")
+            << QRect(0, 0, 1024, 768) << QRect(0, 100, 700, 500) << false << QPoint(0, 248)
+            << QRect(0, 0, 510, 384) << QRect(514, 0, 510, 384);
+        QTest::newRow("offset full-HD screen")
+            << QRect(1920, 30, 1920, 1050) << QRect(2000, 100, 900, 600) << true << QPoint(1920, 453)
+            << QRect(1920, 30, 956, 525) << QRect(2884, 30, 956, 525);
+    }
+    void chartsPlacement() {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, mainFrame);
+        QFETCH(bool, moved);
+        QFETCH(QPoint, mainTopLeft);
+        QFETCH(QRect, chart1);
+        QFETCH(QRect, chart2);
+        const ChartsPlacement place = PlaceForCharts(screen, mainFrame);
+        QCOMPARE(place.moveMain, moved);
+        QCOMPARE(place.mainTopLeft, mainTopLeft);
+        QCOMPARE(place.chart1, chart1);
+        QCOMPARE(place.chart2, chart2);
+    }
+};
+
+QTEST_MAIN(MainPollingTest)
+#include "test_main_polling.moc"
