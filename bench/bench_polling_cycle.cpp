@@ -1,0 +1,164 @@
+// What one polling cycle of the main window costs the window's thread, beside the time the cycle takes
+// on the wire. The meter is the simulator on a pseudo-terminal, paced at 115200 baud; the window is shown
+// (offscreen when there is no display) so its repaints are counted too.
+//
+// Figures, all medians over the cycles:
+//   - wall time of a cycle, and the window thread's CPU time within it: their ratio is the share of the
+//     window's thread that polling takes (the rest is free for the user);
+//   - the wall time of the cycle's transactions beside a bare write/poll/read loop sending the same lines
+//     to the same meter in the same run: what the link costs over the wire itself.
+//
+//   build/bin/bench_polling_cycle [cycles]
+#include "app/app_context.h"
+#include "link/com_port_map.h"
+#include "link/meter_link.h"
+#include "link/serial_meter_port.h"
+#include "main/form_main.h"
+#include "platform/clock.h"
+#include "platform/dialog_prompter.h"
+#include "platform/settings_store.h"
+#include "sim/meter_simulator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The same lines as the cycle, written and answered with nothing in between: ms for all of them.
+double bareLines(const std::string& device, const std::vector<std::string>& lines) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::cfsetspeed(&tio, B115200);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    QElapsedTimer timer;
+    timer.start();
+    char buffer[256];
+    for (const std::string& line : lines) {
+        if (::write(fd, line.data(), line.size()) < 0)
+            break;
+        std::string reply;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                break;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            reply.append(buffer, static_cast<size_t>(n));
+            const size_t cr = reply.find('\r');
+            if (cr != std::string::npos && reply.size() >= cr + 3)
+                break;
+        }
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    ::close(fd);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const int cycles = argc > 1 ? std::max(3, std::atoi(argv[1])) : 40;
+
+    QTemporaryDir folder;
+    sim::MeterSimulator meter;
+    std::string error;
+    if (!meter.start(&error) || !meter.registerCom(folder.path().toStdString(), 1, &error)) {
+        std::fprintf(stderr, "simulated meter: %s\n", error.c_str());
+        return 1;
+    }
+    meter.setPacingBaud(115200);
+
+    FileSettingsStore settings(folder.filePath(QStringLiteral("settings.ini")));
+    DialogPrompter prompter;
+    ManualClock clock; // moved by hand, so every cycle finds its values due
+    MeterLink link(SerialMeterPort::factory(folder.path()), clock);
+    ComPortMap ports(folder.path());
+    AppContext ctx(settings, prompter, clock, link, ports, SerialMeterPort::factory(folder.path()),
+                   folder.path());
+    if (!link.openPort(1).ok()) {
+        std::fprintf(stderr, "link port did not open\n");
+        return 1;
+    }
+    ctx.flags.CommActive = true;
+    BuildCatalogue(ctx.catalogue, QStringLiteral(" MK3 V5.21"));
+    ctx.values.start(clock.now());
+
+    Form_main window(ctx);
+    window.show();
+    QCoreApplication::processEvents();
+
+    std::vector<double> wall, cpu, lineTimes, bare;
+    std::vector<std::string> lines;
+    for (int i = 0; i < cycles; ++i) {
+        meter.clearTranscript();
+        clock.advanceMs(501);
+        QElapsedTimer timer;
+        const double cpu0 = threadCpuMs();
+        timer.start();
+        window.pollingTick();
+        QCoreApplication::processEvents(); // the repaint the new texts asked for
+        cpu.push_back(threadCpuMs() - cpu0);
+        wall.push_back(timer.nsecsElapsed() / 1e6);
+        lines = meter.received();
+    }
+    // The cycle waits 100 ms on purpose before its reads; that wait, as long as it really takes here, is
+    // not wire time.
+    std::vector<double> waits;
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        link.WaitMs(100);
+        waits.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double waitMs = median(waits);
+    for (double w : wall)
+        lineTimes.push_back(w - waitMs);
+    link.closePort();
+    for (int i = 0; i < cycles; ++i)
+        bare.push_back(bareLines(meter.devicePath(), lines));
+
+    std::size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size();
+    const double wallMs = median(wall), cpuMs = median(cpu), lineMs = median(lineTimes),
+                 bareMs = median(bare);
+    std::printf("polling cycle, %d cycles, %zu lines (%zu bytes sent) at 115200 baud, medians:\n", cycles,
+                lines.size(), bytes);
+    std::printf("  cycle wall time                       %8.2f ms (of which %.2f ms a deliberate wait)\n",
+                wallMs, waitMs);
+    std::printf("  window thread CPU time in the cycle   %8.2f ms   share of the cycle %.3f\n", cpuMs,
+                wallMs > 0 ? cpuMs / wallMs : 0);
+    std::printf("  the cycle's lines through the link    %8.2f ms\n", lineMs);
+    std::printf("  the same lines, bare loop (baseline)  %8.2f ms   link / bare %.3f\n", bareMs,
+                bareMs > 0 ? lineMs / bareMs : 0);
+    std::printf("  window thread CPU / bare wire time    %.3f\n", bareMs > 0 ? cpuMs / bareMs : 0);
+    return 0;
+}
