@@ -1,3 +1,4 @@
+#include "app/access_code_option.h"
 #include "app/app_context.h"
 #include "app/demo_meter.h"
 #include "link/com_port_map.h"
@@ -28,9 +29,17 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption demoOption(QStringLiteral("demo"),
                                         QStringLiteral("Run against a simulated meter instead of hardware."));
     parser.addOption(demoOption);
+    const QCommandLineOption codeOption(
+        QStringLiteral("set-access-code"),
+        QStringLiteral("Change an access code (MasterPassword, FactoryEntryCode, EngineeringEntryCode, "
+                       "SaveRestorePassword or LevelOnePassword) to the line read from standard input."),
+        QStringLiteral("name"));
+    parser.addOption(codeOption);
     parser.process(app);
 
     FileSettingsStore settings(FileSettingsStore::defaultFilePath());
+    if (parser.isSet(codeOption))
+        return SetAccessCodeFromInput(settings, parser.value(codeOption));
     QString portFolder = ComPortMap::defaultFolder();
 
     DemoMeter demo;

@@ -168,12 +168,20 @@ QLayout* Form_main::buildSideColumn() {
     // The alarm labels and the charts are arrays: several children share a name, told apart by "index".
     auto* alarms = new QGroupBox(QStringLiteral("Alarms"), this);
     alarms->setObjectName(QStringLiteral("Frame2"));
+    // A condition stands out in red; "No alarms" stays quiet, a silent meter shows amber.
+    alarms->setStyleSheet(QStringLiteral(
+        "QLabel { padding:3px 6px; border-radius:3px; }"
+        "QLabel[alarm=\"active\"] { color:white; background:#c62828; font-weight:bold; }"
+        "QLabel[alarm=\"none\"] { color:#1b5e20; background:#e8f5e9; }"
+        "QLabel[alarm=\"noresponse\"] { color:#6d4c00; background:#ffe8a3; font-weight:bold; }"));
     auto* alarmLayout = new QVBoxLayout(alarms);
+    alarmLayout->setSpacing(4);
     for (int i = 0; i < static_cast<int>(lblAlarms_.size()); ++i) {
         auto* label = new QLabel(alarms);
         label->setObjectName(QStringLiteral("lblAlarms"));
         label->setProperty("index", i);
         label->setMinimumWidth(230);
+        label->setWordWrap(true);
         lblAlarms_[static_cast<size_t>(i)] = label;
         alarmLayout->addWidget(label);
     }
