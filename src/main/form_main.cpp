@@ -272,6 +272,7 @@ void Form_main::exitProgram() {
     if (exiting_)
         return;
     exiting_ = true;
+    stopPolling(); // nothing else on the line between the three closing commands
     MeterLink& link = ctx_.link;
     // Fixed order, replies unchecked: log in at the highest level, stop simulation, leave with "?".
     link.TransactAndSettle(QStringLiteral("S 24 ") + MasterPassword(ctx_.settings) + QLatin1Char('\r'),
@@ -312,11 +313,15 @@ void Form_main::setOpeners(MainWindowOpeners openers) {
 }
 
 void Form_main::enableOpenerButtons() {
-    commandCfg_->setEnabled(bool(openers_.configuration));
-    commandLog_->setEnabled(bool(openers_.dataLogger));
-    commandSim_->setEnabled(bool(openers_.simulation));
-    commandZeroCheck_->setEnabled(bool(openers_.zeroCheck));
-    commandChart_->setEnabled(bool(openers_.charts));
+    const std::pair<QPushButton*, bool> buttons[] = {
+        {commandCfg_, bool(openers_.configuration)}, {commandLog_, bool(openers_.dataLogger)},
+        {commandSim_, bool(openers_.simulation)},    {commandZeroCheck_, bool(openers_.zeroCheck)},
+        {commandChart_, bool(openers_.charts)},
+    };
+    for (const auto& [button, available] : buttons) {
+        button->setEnabled(available);
+        button->setToolTip(available ? QString() : QStringLiteral("Not available in this version"));
+    }
 }
 
 void Form_main::startPolling() {
