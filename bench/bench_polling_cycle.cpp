@@ -109,9 +109,11 @@ int main(int argc, char* argv[]) {
     }
     ctx.flags.CommActive = true;
     BuildCatalogue(ctx.catalogue, QStringLiteral(" MK3 V5.21"));
-    ctx.values.start(clock.now());
 
     Form_main window(ctx);
+    window.initMainCharts(0);
+    window.initMainCharts(1);
+    window.initUpdateRates();
     window.show();
     QCoreApplication::processEvents();
 

@@ -6,6 +6,7 @@
 #include "main/access_control.h"
 #include "main/live_values.h"
 #include "platform/prompter.h"
+#include "trend/trend_engine.h"
 
 #include <QString>
 
@@ -59,4 +60,5 @@ struct AppContext {
     ParamReader reads{link, prompter, catalogue};
     AccessState access;
     ValueSchedule values; // the main window's live-value refresh
+    TrendEngine trends{[this](int parameter) { return reads.ReadParamValue(parameter); }};
 };

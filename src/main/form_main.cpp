@@ -13,10 +13,10 @@
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "platform/user_name.h"
+#include "trend/widget_trend_chart.h"
 #include "util/leading_number.h"
 #include "util/software_version.h"
 
-#include <QChartView>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -121,24 +121,9 @@ void Form_main::buildLayout() {
                                    txtElapsedTime_, QStringLiteral("txtElapsedTime"), QStringLiteral("----"));
     values->addWidget(frameElapsedTime_);
 
-    auto* charts = new QVBoxLayout;
-    for (int i = 0; i < 2; ++i) {
-        auto* view = new QChartView(this);
-        view->setObjectName(QStringLiteral("chartMain"));
-        view->setProperty("index", i);
-        view->setMinimumSize(520, 200);
-        view->setRenderHint(QPainter::Antialiasing);
-        auto* axisLabel = new QLabel(QStringLiteral("TIME (secs)"), this);
-        axisLabel->setObjectName(QStringLiteral("lblXaxis"));
-        axisLabel->setProperty("index", i);
-        axisLabel->setAlignment(Qt::AlignCenter);
-        charts->addWidget(view, 1);
-        charts->addWidget(axisLabel);
-    }
-
     auto* middle = new QHBoxLayout;
     middle->addLayout(buildSideColumn());
-    middle->addLayout(charts, 1);
+    middle->addLayout(buildCharts(), 1);
 
     auto* commErrorLabel = new QLabel(QStringLiteral("Last Comm. Error"), this);
     commErrorLabel->setObjectName(QStringLiteral("Label1"));
@@ -162,6 +147,27 @@ void Form_main::buildLayout() {
     layout->addLayout(values);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
+}
+
+QLayout* Form_main::buildCharts() {
+    auto* charts = new QVBoxLayout;
+    for (size_t i = 0; i < chartMain_.size(); ++i) {
+        auto* view = new TrendChartView(this);
+        view->setObjectName(QStringLiteral("chartMain"));
+        view->setProperty("index", static_cast<int>(i));
+        view->setMinimumSize(520, 200);
+        view->setFrameShape(QFrame::StyledPanel);
+        chartMain_[i] = view;
+        ctx_.trends.setMainView(static_cast<int>(i), &view->trend());
+        auto* axisLabel = new QLabel(QStringLiteral("TIME (secs)"), this);
+        axisLabel->setObjectName(QStringLiteral("lblXaxis"));
+        axisLabel->setProperty("index", static_cast<int>(i));
+        axisLabel->setAlignment(Qt::AlignCenter);
+        lblXaxis_[i] = axisLabel;
+        charts->addWidget(view, 1);
+        charts->addWidget(axisLabel);
+    }
+    return charts;
 }
 
 QLayout* Form_main::buildSideColumn() {
@@ -240,9 +246,10 @@ Form_main::LoadResult Form_main::load() {
         return LoadResult::Cancelled;
 
     identifyMeter();
-    // The two main trends are reset here once they exist; the catalogue needs the version text just read.
+    initMainCharts(0);
+    initMainCharts(1);
     BuildCatalogue(ctx_.catalogue, ctx_.identity.MeterVersionText);
-    ctx_.values.start(ctx_.clock.now());
+    initUpdateRates();
     startPolling();
     return LoadResult::Running;
 }
@@ -324,6 +331,19 @@ void Form_main::enableOpenerButtons() {
     }
 }
 
+void Form_main::initMainCharts(int chartIndex) {
+    ctx_.trends.initMainCharts(chartIndex, ctx_.settings);
+    QLabel* label = lblXaxis_[static_cast<size_t>(chartIndex)];
+    label->setText(ctx_.trends.mainAxisLabel(chartIndex, u"#.0"));
+    label->show();
+}
+
+void Form_main::initUpdateRates() {
+    const QDateTime now = ctx_.clock.now();
+    ctx_.trends.initUpdateRates(ctx_.settings, now);
+    ctx_.values.start(now);
+}
+
 void Form_main::startPolling() {
     tmrCharts_->start();
 }
@@ -349,6 +369,7 @@ void Form_main::pollingTick() {
             ShowMainAlarms();
         }
     }
+    ctx_.trends.runSchedule(now, ctx_.flags.CommActive, ctx_.flags.ConfigWindowOpen);
     if (ctx_.flags.SimulationRequested) {
         ctx_.flags.SimulationRequested = false;
         stopPolling();

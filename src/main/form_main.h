@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class TrendChartView;
 
 // The windows the main window's buttons open. They are handed in by whoever builds the program, so the
 // main window does not depend on them; a button whose window is not there stays disabled.
@@ -56,6 +57,10 @@ public:
     void stopPolling();
     // Reads the status word into the four alarm labels.
     void ShowMainAlarms();
+    // Loads a main trend's settings and resets its chart.
+    void initMainCharts(int chartIndex);
+    // Starts the trend schedule and the live-value refresh.
+    void initUpdateRates();
 
 signals:
     void exitRequested();
@@ -70,6 +75,7 @@ private:
     QPushButton* button(const QString& name, const QString& text);
     void buildLayout();
     QLayout* buildSideColumn();
+    QLayout* buildCharts();
     void identifyMeter();
     void readUserName();
     void showValues(const LiveValueTexts& values);
@@ -95,6 +101,8 @@ private:
     QGroupBox* frameElapsedTime_ = nullptr;
     QLineEdit* textCommError_ = nullptr;
     std::array<QLabel*, 4> lblAlarms_{};
+    std::array<TrendChartView*, 2> chartMain_{};
+    std::array<QLabel*, 2> lblXaxis_{};
     QGroupBox* frameZeroDriftScan_ = nullptr;
     QPushButton* commandZeroCheck_ = nullptr;
     QPushButton* commandSim_ = nullptr;

@@ -1,6 +1,7 @@
 // The main window alive: the polling tick against the simulated meter, and the buttons behind the gate.
 #include "main/charts_placement.h"
 #include "support/main_fixture.h"
+#include "trend/widget_trend_chart.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -59,6 +60,54 @@ private slots:
         QCOMPARE(f.sim.commands(), kValueReads);
         QVERIFY(!boxText(*f.window, "TxtFlow").endsWith(" SCFM"));
         QVERIFY(boxText(*f.window, "TxtFlow").endsWith(" " + f.ctx->reads.units().FlowUnitName));
+    }
+
+    // With nothing stored both trends sample 2 s after the start: flow and total, 20 points each.
+    void mainTrendsSampleOnTheirSchedule() {
+        MainFixture f;
+        QVERIFY(f.startRunning());
+        QList<const TrendBuffer*> trends;
+        for (int i = 0; i < 2; ++i) {
+            QLabel* label = nullptr;
+            for (QLabel* l : f.window->findChildren<QLabel*>("lblXaxis"))
+                if (l->property("index").toInt() == i)
+                    label = l;
+            QCOMPARE(label->text(), QString("TIME ( 40.0 secs )"));
+            for (TrendChartView* chart : f.window->findChildren<TrendChartView*>("chartMain"))
+                if (chart->property("index").toInt() == i)
+                    trends << &chart->buffer();
+        }
+        QCOMPARE(trends[0]->title(), QString("FLOW"));
+        QCOMPARE(trends[1]->title(), QString("TOTAL"));
+        QCOMPARE(trends[0]->pointCount(), 1);
+
+        f.sim.meter->setParam(0, "125.5");
+        f.sim.meter->setParam(20, "3.25"); // the meter's total then counts on
+        f.sim.clock.advanceMs(1900);
+        f.window->pollingTick();
+        QVERIFY(!f.sim.commands().contains("R 0")); // the values only: the trends are not due yet
+        f.sim.clock.advanceMs(101);
+        f.sim.meter->clearTranscript();
+        f.window->pollingTick();
+        QCOMPARE(f.sim.commands(), kValueReads + QStringList({"R 0", "R 20"}));
+        QCOMPARE(trends[0]->values(), std::vector<double>(20, 125.5));
+        const double total = trends[1]->values().front();
+        QVERIFY(total >= 3.25 && total < 5);
+        QCOMPARE(trends[1]->values(), std::vector<double>(20, total));
+        QCOMPARE(trends[0]->axisMin(), 125.5);
+        QCOMPARE(trends[0]->axisMax(), 125.5);
+
+        // The next sample shifts in from the right; a configuration window stops the sampling.
+        f.sim.meter->setParam(0, "126");
+        f.sim.clock.advanceMs(2000);
+        f.window->pollingTick();
+        QCOMPARE(trends[0]->values().back(), 126.0);
+        QCOMPARE(trends[0]->values().front(), 125.5);
+        f.ctx->flags.ConfigWindowOpen = true;
+        f.sim.meter->clearTranscript();
+        f.sim.clock.advanceMs(2000);
+        f.window->pollingTick();
+        QVERIFY(f.sim.commands().isEmpty());
     }
 
     // A refresh that came late repeats on the following ticks until the due time has caught up.

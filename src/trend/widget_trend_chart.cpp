@@ -1,0 +1,162 @@
+#include "trend/widget_trend_chart.h"
+
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QLineSeries>
+#include <QList>
+#include <QPointF>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+// The engine's view of the chart: the points and the vertical range live in the buffer and reach the chart
+// on redraw; the titles reach it at once.
+class TrendChartView::ChartTrend : public TrendBuffer {
+public:
+    explicit ChartTrend(TrendChartView& view) : view_(view) {}
+
+    void redraw() override {
+        TrendBuffer::redraw();
+        view_.showPoints();
+    }
+    void setTitle(const QString& title) override {
+        TrendBuffer::setTitle(title);
+        view_.chart()->setTitle(title);
+    }
+    void setAxisTitle(const QString& title, bool visible) override {
+        TrendBuffer::setAxisTitle(title, visible);
+        view_.axisX_->setTitleText(title);
+        view_.axisX_->setTitleVisible(visible);
+    }
+
+private:
+    TrendChartView& view_;
+};
+
+namespace {
+
+const QColor kLineColour(0, 90, 170);
+const QColor kGridColour(225, 228, 232);
+const QColor kAxisColour(120, 125, 130);
+
+// The vertical range as the chart can draw it: low to high, a flat trend (the auto scale of equal values)
+// across the middle of a narrow band instead of on a zero-height axis, and a range that is no number at
+// all leaves the axis where it was.
+std::pair<double, double> ShownRange(double min, double max, double shownMin, double shownMax) {
+    if (!std::isfinite(min) || !std::isfinite(max))
+        return {shownMin, shownMax};
+    if (min > max)
+        std::swap(min, max);
+    if (max == min) {
+        const double half = min == 0 ? 1.0 : std::fabs(min) * 0.01;
+        min -= half;
+        max += half;
+    }
+    return {min, max};
+}
+
+// Whole point numbers at a step of 1, 2 or 5 times a power of ten, about eight of them across the axis.
+double PointTickStep(double span) {
+    const double raw = span / 8;
+    if (raw <= 1)
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double multiple : {1.0, 2.0, 5.0}) {
+        if (multiple * power >= raw)
+            return multiple * power;
+    }
+    return 10 * power;
+}
+
+// Thin solid lines: they read well on a light background and, like the trend line, are cheap to repaint.
+void StyleAxis(QValueAxis* axis) {
+    axis->setGridLinePen(QPen(kGridColour, 1.0));
+    axis->setMinorGridLineVisible(false);
+    axis->setLinePen(QPen(kAxisColour, 1.0));
+    axis->setLabelsColor(QColor(40, 40, 40));
+    QFont font = axis->titleFont();
+    font.setBold(false);
+    axis->setTitleFont(font);
+}
+
+} // namespace
+
+TrendChartView::TrendChartView(QWidget* parent)
+    : QChartView(parent), trend_(std::make_unique<ChartTrend>(*this)) {
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    // A plain square background: the theme's gradient and rounded corners cost more to paint than the
+    // line itself.
+    chart->setBackgroundBrush(Qt::white);
+    chart->setBackgroundRoundness(0);
+    chart->layout()->setContentsMargins(0, 0, 0, 0); // the white reaches the widget's edges
+    chart->setMargins(QMargins(6, 6, 12, 4));
+    QFont titleFont = chart->titleFont();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    chart->setTitleFont(titleFont);
+
+    series_ = new QLineSeries;
+    // One pixel wide: a wider pen is outlined and filled on every repaint, which for a long trend costs
+    // about as much as the rest of the update.
+    QPen pen(kLineColour);
+    pen.setWidthF(1.0);
+    series_->setPen(pen);
+    chart->addSeries(series_);
+
+    axisX_ = new QValueAxis;
+    axisX_->setLabelFormat(QStringLiteral("%.0f"));
+    axisX_->setTickType(QValueAxis::TicksDynamic);
+    axisX_->setTickAnchor(0);
+    axisX_->setTickInterval(1);
+    axisX_->setTitleVisible(false);
+    StyleAxis(axisX_);
+    axisY_ = new QValueAxis;
+    axisY_->setLabelFormat(QStringLiteral("%.4g"));
+    StyleAxis(axisY_);
+    chart->addAxis(axisX_, Qt::AlignBottom);
+    chart->addAxis(axisY_, Qt::AlignLeft);
+    series_->attachAxis(axisX_);
+    series_->attachAxis(axisY_);
+    axisX_->setRange(1, 2);
+    axisY_->setRange(-1, 1);
+
+    setChart(chart); // the view owns the chart from here on
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumSize(240, 160);
+}
+
+TrendChartView::~TrendChartView() = default;
+
+TrendView& TrendChartView::trend() {
+    return *trend_;
+}
+
+const TrendBuffer& TrendChartView::buffer() const {
+    return *trend_;
+}
+
+void TrendChartView::showPoints() {
+    const std::vector<double>& values = trend_->values();
+    QList<QPointF> line;
+    line.reserve(static_cast<qsizetype>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (std::isfinite(values[i])) // a point without a sample is not drawn
+            line.append(QPointF(static_cast<double>(i + 1), values[i]));
+    }
+    // One point still gets an axis of some width, with the point at its left end.
+    const double xMax = static_cast<double>(std::max<std::size_t>(values.size(), 2));
+    const auto [yMin, yMax] = ShownRange(trend_->axisMin(), trend_->axisMax(), axisY_->min(), axisY_->max());
+    if (xMax != axisX_->max() || yMin != axisY_->min() || yMax != axisY_->max()) {
+        // A new range lays out the line the series holds; emptied first, only the new line is laid out,
+        // once, by the replace below.
+        series_->clear();
+        axisX_->setRange(1, xMax);
+        axisX_->setTickInterval(PointTickStep(xMax - 1));
+        axisY_->setRange(yMin, yMax);
+    }
+    series_->replace(line);
+}
