@@ -117,8 +117,14 @@ int main(int argc, char* argv[]) {
     window.show();
     QCoreApplication::processEvents();
 
-    std::vector<double> wall, cpu, lineTimes, bare;
-    std::vector<std::string> lines;
+    // Cycles with the live values only, and cycles where both trends sample too (every fourth: the
+    // trends sample every 2 s, the values every 0.5 s), measured apart.
+    struct Kind {
+        const char* name;
+        std::vector<double> wall, cpu;
+        std::vector<std::string> lines;
+    };
+    Kind valuesOnly{"live values only", {}, {}, {}}, withTrends{"live values and both trends", {}, {}, {}};
     for (int i = 0; i < cycles; ++i) {
         meter.clearTranscript();
         clock.advanceMs(501);
@@ -126,10 +132,14 @@ int main(int argc, char* argv[]) {
         const double cpu0 = threadCpuMs();
         timer.start();
         window.pollingTick();
-        QCoreApplication::processEvents(); // the repaint the new texts asked for
-        cpu.push_back(threadCpuMs() - cpu0);
-        wall.push_back(timer.nsecsElapsed() / 1e6);
-        lines = meter.received();
+        QCoreApplication::processEvents(); // the repaint the new texts and points asked for
+        const double cpuMs = threadCpuMs() - cpu0;
+        const double wallMs = timer.nsecsElapsed() / 1e6;
+        std::vector<std::string> lines = meter.received();
+        Kind& kind = lines.size() > 8 ? withTrends : valuesOnly;
+        kind.cpu.push_back(cpuMs);
+        kind.wall.push_back(wallMs);
+        kind.lines = std::move(lines);
     }
     // The cycle waits 100 ms on purpose before its reads; that wait, as long as it really takes here, is
     // not wire time.
@@ -141,26 +151,27 @@ int main(int argc, char* argv[]) {
         waits.push_back(timer.nsecsElapsed() / 1e6);
     }
     const double waitMs = median(waits);
-    for (double w : wall)
-        lineTimes.push_back(w - waitMs);
     link.closePort();
-    for (int i = 0; i < cycles; ++i)
-        bare.push_back(bareLines(meter.devicePath(), lines));
 
-    std::size_t bytes = 0;
-    for (const std::string& line : lines)
-        bytes += line.size();
-    const double wallMs = median(wall), cpuMs = median(cpu), lineMs = median(lineTimes),
-                 bareMs = median(bare);
-    std::printf("polling cycle, %d cycles, %zu lines (%zu bytes sent) at 115200 baud, medians:\n", cycles,
-                lines.size(), bytes);
-    std::printf("  cycle wall time                       %8.2f ms (of which %.2f ms a deliberate wait)\n",
-                wallMs, waitMs);
-    std::printf("  window thread CPU time in the cycle   %8.2f ms   share of the cycle %.3f\n", cpuMs,
-                wallMs > 0 ? cpuMs / wallMs : 0);
-    std::printf("  the cycle's lines through the link    %8.2f ms\n", lineMs);
-    std::printf("  the same lines, bare loop (baseline)  %8.2f ms   link / bare %.3f\n", bareMs,
-                bareMs > 0 ? lineMs / bareMs : 0);
-    std::printf("  window thread CPU / bare wire time    %.3f\n", bareMs > 0 ? cpuMs / bareMs : 0);
+    std::printf(
+        "polling cycle, %d cycles at 115200 baud, medians; the deliberate wait in each cycle: %.2f ms\n",
+        cycles, waitMs);
+    for (const Kind* kind : {&valuesOnly, &withTrends}) {
+        if (kind->wall.empty())
+            continue;
+        std::vector<double> bare;
+        for (std::size_t i = 0; i < kind->wall.size(); ++i)
+            bare.push_back(bareLines(meter.devicePath(), kind->lines));
+        const double wallMs = median(kind->wall), cpuMs = median(kind->cpu), bareMs = median(bare);
+        const double lineMs = wallMs - waitMs;
+        std::printf("%s: %zu cycles, %zu lines each\n", kind->name, kind->wall.size(), kind->lines.size());
+        std::printf("  cycle wall time                       %8.2f ms\n", wallMs);
+        std::printf("  window thread CPU time in the cycle   %8.2f ms   share of the cycle %.3f\n", cpuMs,
+                    wallMs > 0 ? cpuMs / wallMs : 0);
+        std::printf("  the cycle's lines through the link    %8.2f ms\n", lineMs);
+        std::printf("  the same lines, bare loop (baseline)  %8.2f ms   link / bare %.3f\n", bareMs,
+                    bareMs > 0 ? lineMs / bareMs : 0);
+        std::printf("  window thread CPU / bare wire time    %8.3f\n", bareMs > 0 ? cpuMs / bareMs : 0);
+    }
     return 0;
 }
