@@ -142,6 +142,8 @@ void Form_main::buildLayout() {
     bottom->addStretch();
     bottom->addWidget(exit);
 
+    // Frame captions in bold, so each value and the alarms read as their own instrument.
+    setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(demoBanner_);
     layout->addLayout(values);

@@ -57,10 +57,10 @@ std::pair<double, double> ShownRange(double min, double max, double shownMin, do
     return {min, max};
 }
 
-// Whole point numbers at a step of 1, 2 or 5 times a power of ten, about eight of them across the axis.
-double PointTickStep(double span) {
-    const double raw = span / 8;
-    if (raw <= 1)
+// A step of 1, 2 or 5 times a power of ten giving at most `count` steps across the span.
+double NiceStep(double span, int count) {
+    const double raw = span / count;
+    if (!(raw > 0) || !std::isfinite(raw))
         return 1;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     for (double multiple : {1.0, 2.0, 5.0}) {
@@ -68,6 +68,21 @@ double PointTickStep(double span) {
             return multiple * power;
     }
     return 10 * power;
+}
+
+// Whole point numbers, about eight of them across the axis.
+double PointTickStep(double span) {
+    return std::max(1.0, NiceStep(span, 8));
+}
+
+// The vertical ticks sit on round values inside the exact range the scale asked for, with as many
+// decimals as their step needs, so neighbouring labels never read the same.
+void PlaceValueTicks(QValueAxis* axis, double min, double max) {
+    const double step = NiceStep(max - min, 5);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step))), 0, 9);
+    axis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QLatin1Char('f'));
 }
 
 // Thin solid lines: they read well on a light background and, like the trend line, are cheap to repaint.
@@ -115,7 +130,7 @@ TrendChartView::TrendChartView(QWidget* parent)
     axisX_->setTitleVisible(false);
     StyleAxis(axisX_);
     axisY_ = new QValueAxis;
-    axisY_->setLabelFormat(QStringLiteral("%.4g"));
+    axisY_->setTickType(QValueAxis::TicksDynamic);
     StyleAxis(axisY_);
     chart->addAxis(axisX_, Qt::AlignBottom);
     chart->addAxis(axisY_, Qt::AlignLeft);
@@ -123,6 +138,7 @@ TrendChartView::TrendChartView(QWidget* parent)
     series_->attachAxis(axisY_);
     axisX_->setRange(1, 2);
     axisY_->setRange(-1, 1);
+    PlaceValueTicks(axisY_, -1, 1);
 
     setChart(chart); // the view owns the chart from here on
     setRenderHint(QPainter::Antialiasing);
@@ -157,6 +173,7 @@ void TrendChartView::showPoints() {
         axisX_->setRange(1, xMax);
         axisX_->setTickInterval(PointTickStep(xMax - 1));
         axisY_->setRange(yMin, yMax);
+        PlaceValueTicks(axisY_, yMin, yMax);
     }
     series_->replace(line);
 }
