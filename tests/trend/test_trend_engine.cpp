@@ -473,6 +473,30 @@ private slots:
         QCOMPARE(due, rig.start.addMSecs(dueAfter));
     }
 
+    // The flags count where they are tested: a window opened during trend 0's read stops trend 1.
+    void configurationOpenedDuringASampleStopsTheNext() {
+        bool commActive = true;
+        bool configWindowOpen = false;
+        QList<int> reads;
+        TrendEngine engine([&](int parameter) {
+            reads << parameter;
+            configWindowOpen = true;
+            return 5.0;
+        });
+        TrendBuffer main0, main1;
+        engine.setMainView(0, &main0);
+        engine.setMainView(1, &main1);
+        MemorySettings settings;
+        const QDateTime start(QDate(2026, 3, 2), QTime(9, 30));
+        engine.initMainCharts(0, settings);
+        engine.initMainCharts(1, settings);
+        engine.initUpdateRates(settings, start);
+        engine.runSchedule(start.addMSecs(2100), commActive, configWindowOpen);
+        QCOMPARE(reads, QList<int>{0});
+        QCOMPARE(main1.pointCount(), 1);
+        QCOMPARE(engine.NextMainDue[1], start.addMSecs(4000)); // its due time still moved on
+    }
+
     void windowUpdateRunsWithIdleFlagDown() {
         Rig rig;
         rig.startUp();
