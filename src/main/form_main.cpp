@@ -61,8 +61,10 @@ Form_main::Form_main(AppContext& context, QWidget* parent)
 }
 
 Form_main::~Form_main() {
-    // Unload: the link port goes with the window.
+    // Unload: the link port goes with the window, and the trends forget the charts that go with it.
     ctx_.link.closePort();
+    for (int i = 0; i < static_cast<int>(chartMain_.size()); ++i)
+        ctx_.trends.setMainView(i, nullptr);
     delete errorList_;
 }
 
