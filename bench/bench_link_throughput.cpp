@@ -10,6 +10,7 @@
 // work leaves.
 //
 //   build/bin/bench_link_throughput [transactions-unpaced] [transactions-paced] [rounds]
+#include "bare_serial.h"
 #include "link/meter_link.h"
 #include "link/pumped_wait.h"
 #include "link/serial_meter_port.h"
@@ -24,12 +25,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <mutex>
-#include <poll.h>
 #include <string>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -38,39 +36,16 @@ namespace {
 
 const char kCommand[] = "R 012\r4C";
 
-// The least a client can do: write the line, poll, read until the CR and two checksum characters.
+// The bare client: the same command, nothing in between.
 double bareLoop(const std::string& device, int count) {
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    const int fd = OpenBarePort(device);
     if (fd < 0)
         return 0;
-    termios tio{};
-    ::tcgetattr(fd, &tio);
-    ::cfmakeraw(&tio);
-    ::cfsetspeed(&tio, B115200);
-    ::tcsetattr(fd, TCSANOW, &tio);
-    char buffer[256];
     int ok = 0;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < count; ++i) {
-        if (::write(fd, kCommand, sizeof kCommand - 1) < 0)
-            break;
-        std::string reply;
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                break;
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            reply.append(buffer, static_cast<size_t>(n));
-            const size_t cr = reply.find('\r');
-            if (cr != std::string::npos && reply.size() >= cr + 3) {
-                ++ok;
-                break;
-            }
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        ok += BareTransact(fd, kCommand) ? 1 : 0;
     const double seconds = timer.nsecsElapsed() / 1e9;
     ::close(fd);
     return ok / seconds;

@@ -10,6 +10,7 @@
 //
 //   build/bin/bench_polling_cycle [cycles]
 #include "app/app_context.h"
+#include "bare_serial.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
 #include "link/serial_meter_port.h"
@@ -26,10 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,34 +46,14 @@ double median(std::vector<double> v) {
 
 // The same lines as the cycle, written and answered with nothing in between: ms for all of them.
 double bareLines(const std::string& device, const std::vector<std::string>& lines) {
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    const int fd = OpenBarePort(device);
     if (fd < 0)
         return 0;
-    termios tio{};
-    ::tcgetattr(fd, &tio);
-    ::cfmakeraw(&tio);
-    ::cfsetspeed(&tio, B115200);
-    ::tcsetattr(fd, TCSANOW, &tio);
     QElapsedTimer timer;
     timer.start();
-    char buffer[256];
-    for (const std::string& line : lines) {
-        if (::write(fd, line.data(), line.size()) < 0)
+    for (const std::string& line : lines)
+        if (!BareTransact(fd, line))
             break;
-        std::string reply;
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                break;
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            reply.append(buffer, static_cast<size_t>(n));
-            const size_t cr = reply.find('\r');
-            if (cr != std::string::npos && reply.size() >= cr + 3)
-                break;
-        }
-    }
     const double ms = timer.nsecsElapsed() / 1e6;
     ::close(fd);
     return ms;

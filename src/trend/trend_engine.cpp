@@ -69,6 +69,21 @@ void ShiftLeft(TrendView& view, Extremes& extremes) {
     }
 }
 
+// The regular update: every point moves one to the left and the sample takes the last.
+void ShiftIn(TrendView& view, double sample, Extremes& extremes) {
+    ShiftLeft(view, extremes);
+    WriteLast(view, sample);
+    extremes.take(sample);
+}
+
+// The sample goes over the last point; the scale takes what that point then holds.
+void WriteLastReadBack(TrendView& view, double sample, Extremes& extremes) {
+    WriteLast(view, sample);
+    double written = TrendView::kNoSample;
+    ReadPoint(view, written);
+    extremes.take(written);
+}
+
 // Fits the old points into a new count, newest last, leaving the last point for the new sample: a trend
 // grown by two or more keeps all old points at its end and pads the front with the oldest; otherwise the
 // newest count - 1 old points remain.
@@ -120,6 +135,13 @@ void Rescale(TrendScale& scale, const TrendSettings& settings, const Extremes& e
         scale.AxisMax = extremes.highest;
         break;
     }
+}
+
+// The end of every accepted update: the new scale, then the one redraw.
+void ShowScaled(TrendView& view, TrendScale& scale, const TrendSettings& settings, const Extremes& extremes) {
+    Rescale(scale, settings, extremes);
+    ApplyTrendScale(view, scale);
+    view.redraw();
 }
 
 QDateTime AddSeconds(const QDateTime& time, double seconds) {
@@ -243,21 +265,12 @@ void TrendEngine::UpdateMainChart(int chartIndex) {
             view.setPointCount(numPoints);
             view.setCursor(view.pointCount());
         }
-        if (view.cursor() == numPoints) {
-            ShiftLeft(view, extremes);
-            WriteLast(view, sample);
-            extremes.take(sample);
-        } else {
-            // More points than the settings ask for: the sample replaces the last one, no shift.
-            WriteLast(view, sample);
-            double written = TrendView::kNoSample;
-            ReadPoint(view, written);
-            extremes.take(written);
-        }
+        if (view.cursor() == numPoints)
+            ShiftIn(view, sample, extremes);
+        else // more points than the settings ask for: the sample replaces the last one, no shift
+            WriteLastReadBack(view, sample, extremes);
     }
-    Rescale(scale, settings, extremes);
-    ApplyTrendScale(view, scale);
-    view.redraw();
+    ShowScaled(view, scale, settings, extremes);
 }
 
 ChartWindowStart TrendEngine::initChart(int chartIndex, TrendView& windowView, TrendScale& windowScale) {
@@ -317,21 +330,14 @@ void TrendEngine::UpdateChart(int chartIndex, TrendView& windowView, TrendScale&
         FillAll(windowView, sample);
         extremes.take(sample);
     } else if (windowView.cursor() == numPoints) {
-        ShiftLeft(windowView, extremes);
-        WriteLast(windowView, sample);
-        extremes.take(sample);
+        ShiftIn(windowView, sample, extremes);
     } else {
         // The point count was changed or an editor moved the cursor.
         Resample(windowView, numPoints, extremes);
-        WriteLast(windowView, sample);
         settings.NumPoints = static_cast<qint16>(windowView.pointCount());
-        double written = TrendView::kNoSample;
-        ReadPoint(windowView, written);
-        extremes.take(written);
+        WriteLastReadBack(windowView, sample, extremes);
     }
-    Rescale(windowScale, settings, extremes);
-    ApplyTrendScale(windowView, windowScale);
-    windowView.redraw();
+    ShowScaled(windowView, windowScale, settings, extremes);
 }
 
 void ResetTrendView(TrendView& view) {

@@ -45,22 +45,15 @@ private slots:
             << QStringList{"Temperature over high limit", "", "", "", "", ""} << false;
         QTest::newRow("not a number") << true << "R 106 x1" << QStringList{"Unknown alarm", "", "", ""}
                                       << QStringList{"Unknown alarm", "", "", "", "", ""} << false;
-        QTest::newRow("seven conditions")
-            << true << "R 106 127"
-            << QStringList{"System Initializing", "Flow is over high limit", "Flow is below low limit",
-                           "Temperature is over high limit"}
-            << QStringList{"System Initializing",         "Flow over high limit",
-                           "Flow below low limit",        "Temperature over high limit",
-                           "Temperature below low limit", "Sensor out of range"}
-            << true;
+        // More conditions than labels: the first ones in bit order.
+        const QStringList firstFourMain{"System Initializing", "Flow is over high limit",
+                                        "Flow is below low limit", "Temperature is over high limit"};
+        const QStringList firstSixConfig{"System Initializing",         "Flow over high limit",
+                                         "Flow below low limit",        "Temperature over high limit",
+                                         "Temperature below low limit", "Sensor out of range"};
+        QTest::newRow("seven conditions") << true << "R 106 127" << firstFourMain << firstSixConfig << true;
         QTest::newRow("all low bits and the sign")
-            << true << "R 106 -1"
-            << QStringList{"System Initializing", "Flow is over high limit", "Flow is below low limit",
-                           "Temperature is over high limit"}
-            << QStringList{"System Initializing",         "Flow over high limit",
-                           "Flow below low limit",        "Temperature over high limit",
-                           "Temperature below low limit", "Sensor out of range"}
-            << true;
+            << true << "R 106 -1" << firstFourMain << firstSixConfig << true;
     }
     void decodesForBothWindows() {
         QFETCH(bool, replied);
@@ -69,17 +62,20 @@ private slots:
         QFETCH(QStringList, configLabels);
         QFETCH(bool, configOverflows);
 
-        QStringList main{"a", "b", "c", "d"};
-        const AlarmLabels mainAlarms = DecodeAlarms(replied, reply, AlarmWording::Main);
-        ApplyAlarmLabels(mainAlarms, main);
-        QCOMPARE(main, mainLabels);
-        QVERIFY(mainAlarms.overflowMessage.isEmpty());
-
-        QStringList config{"a", "b", "c", "d", "e", "f"};
-        const AlarmLabels configAlarms = DecodeAlarms(replied, reply, AlarmWording::Config);
-        ApplyAlarmLabels(configAlarms, config);
-        QCOMPARE(config, configLabels);
-        QCOMPARE(configAlarms.overflowMessage.startsWith("Alarm label issue:"), configOverflows);
+        struct Window {
+            AlarmWording wording;
+            QStringList expected;
+            bool overflows;
+        };
+        for (const Window& w : {Window{AlarmWording::Main, mainLabels, false},
+                                Window{AlarmWording::Config, configLabels, configOverflows}}) {
+            // The labels hold older texts, to show which ones a reply rebuilds.
+            QStringList labels = QStringList{"a", "b", "c", "d", "e", "f"}.mid(0, AlarmLabelCount(w.wording));
+            const AlarmLabels alarms = DecodeAlarms(replied, reply, w.wording);
+            ApplyAlarmLabels(alarms, labels);
+            QCOMPARE(labels, w.expected);
+            QCOMPARE(alarms.overflowMessage.startsWith("Alarm label issue:"), w.overflows);
+        }
     }
 
     // Every bit has its own text in both wordings, in ascending order.

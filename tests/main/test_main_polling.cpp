@@ -235,36 +235,41 @@ private slots:
         QCOMPARE(f.prompter.shown.last().title, QString("Q-7300View"));
     }
 
-    void configureWithTheFactoryCode() {
-        MainFixture f;
-        int modeWhileOpening = -1;
-        MainWindowOpeners openers;
-        openers.configuration = [&] { modeWhileOpening = f.ctx->access.ConfigAccessMode; };
-        f.window->setOpeners(openers);
-        QVERIFY(f.startRunning());
-        f.prompter.inputAnswers << "2867";
-        auto* configure = f.window->findChild<QPushButton*>("Command_cfg");
-        configure->click();
-        QCOMPARE(f.sim.commands().first(), QString("S 024 4093"));
-        QVERIFY(f.ctx->access.FactoryMode);
-        QCOMPARE(modeWhileOpening, 3);
-        QCOMPARE(f.ctx->access.ConfigAccessMode, 3);
-        QCOMPARE(configure->text(), QString("Please Wait"));
+    // The master password (also through an entry code) opens with mode 3 and "Please Wait"; any other
+    // accepted password opens with 0 and leaves mode 1 once the window has opened.
+    void configure_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<bool>("factory");
+        QTest::addColumn<int>("modeWhileOpening");
+        QTest::addColumn<int>("modeAfter");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("factory code") << "2867"
+                                      << "S 024 4093" << true << 3 << 3 << "Please Wait";
+        QTest::newRow("save and restore password") << "7051"
+                                                   << "S 024 7051" << false << 0 << 1 << "Configure";
     }
-
-    void configureWithAnotherPassword() {
+    void configure() {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QFETCH(bool, factory);
+        QFETCH(int, modeWhileOpening);
+        QFETCH(int, modeAfter);
+        QFETCH(QString, caption);
         MainFixture f;
-        int modeWhileOpening = -1;
+        int seenWhileOpening = -1;
         MainWindowOpeners openers;
-        openers.configuration = [&] { modeWhileOpening = f.ctx->access.ConfigAccessMode; };
+        openers.configuration = [&] { seenWhileOpening = f.ctx->access.ConfigAccessMode; };
         f.window->setOpeners(openers);
         QVERIFY(f.startRunning());
-        f.prompter.inputAnswers << "7051";
+        f.prompter.inputAnswers << typed;
         auto* configure = f.window->findChild<QPushButton*>("Command_cfg");
         configure->click();
-        QCOMPARE(modeWhileOpening, 0); // the window's first activation sees the check still running
-        QCOMPARE(f.ctx->access.ConfigAccessMode, 1);
-        QCOMPARE(configure->text(), QString("Configure"));
+        QCOMPARE(f.sim.commands().first(), sent);
+        QCOMPARE(f.ctx->access.FactoryMode, factory);
+        QCOMPARE(seenWhileOpening, modeWhileOpening);
+        QCOMPARE(f.ctx->access.ConfigAccessMode, modeAfter);
+        QCOMPARE(configure->text(), caption);
     }
 
     void printLogAsksForTheFileName() {
