@@ -62,10 +62,6 @@ void SetMasterPassword(SettingsStore& settings, const QString& password) {
     settings.setValue(kAccessSection, QStringLiteral("MasterPassword"), password);
 }
 
-QString AccessCodeKey(AccessCode code) {
-    return QString::fromLatin1(Info(code).key);
-}
-
 std::optional<AccessCode> AccessCodeFromKey(const QString& key) {
     for (const CodeInfo& info : kCodes)
         if (key == QLatin1String(info.key))

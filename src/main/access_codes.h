@@ -22,7 +22,6 @@ enum class AccessCode {
     LevelOne,         // reports password level 1
 };
 
-QString AccessCodeKey(AccessCode code);
 std::optional<AccessCode> AccessCodeFromKey(const QString& key);
 // True when typed is the code. An empty code matches nothing, so a cancelled password box (which sends an
 // empty password) can never unlock anything extra.
