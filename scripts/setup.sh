@@ -9,20 +9,34 @@ packages=(
     qt6-base-dev qt6-qpa-plugins qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
     fonts-dejavu-core
     xvfb xauth
+    locales
 )
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-    as_root=()
-    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
     echo "Installing: ${missing[*]}"
     # Wait for another package manager run instead of failing on its lock.
     "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q \
         --no-install-recommends "${missing[@]}"
+fi
+
+# scripts/test.sh runs the tests a second time under a decimal-comma locale. Enabled in /etc/locale.gen
+# rather than built with localedef alone, so a later locale-gen keeps it.
+if ! grep -qxiE 'de_DE\.utf-?8' <<<"$(locale -a 2>/dev/null)"; then
+    echo "Generating the locale de_DE.UTF-8"
+    if grep -qE '^#? *de_DE\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        "${as_root[@]}" sed -i -E 's/^# *(de_DE\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+    else
+        echo "de_DE.UTF-8 UTF-8" | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+    "${as_root[@]}" locale-gen
 fi
 
 build_dir=${BUILD_DIR:-build}
