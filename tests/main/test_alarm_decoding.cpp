@@ -78,26 +78,51 @@ private slots:
         }
     }
 
-    // Every bit has its own text in both wordings, in ascending order.
-    void everyBitHasItsText() {
-        QStringList seenMain, seenConfig;
-        for (int bit = 0; bit < 15; ++bit) {
-            const QString reply = "R 106 " + QString::number(1 << bit);
-            const QStringList main = DecodeAlarms(true, reply, AlarmWording::Main).texts;
-            const QStringList config = DecodeAlarms(true, reply, AlarmWording::Config).texts;
-            QCOMPARE(main.size(), 1);
-            QCOMPARE(config.size(), 1);
-            seenMain << main;
-            seenConfig << config;
+    // Each bit of the status word alone, in both wordings; bit 15 stands for every bit from there up.
+    void eachBitAlone_data() {
+        QTest::addColumn<AlarmWording>("wording");
+        QTest::addColumn<qint64>("status");
+        QTest::addColumn<QStringList>("texts");
+
+        struct Row {
+            int bit;
+            const char* main;
+            const char* config;
+        };
+        const Row rows[] = {
+            {0, "System Initializing", "System Initializing"},
+            {1, "Flow is over high limit", "Flow over high limit"},
+            {2, "Flow is below low limit", "Flow below low limit"},
+            {3, "Temperature is over high limit", "Temperature over high limit"},
+            {4, "Temperature is below low limit", "Temperature below low limit"},
+            {5, "Sensor is out of range", "Sensor out of range"},
+            {6, "Gas mix is not 100%", "Gas mix error"},
+            {7, "Check settings", "Check settings"},
+            {8, "In simulation mode", "In simulation mode"},
+            {9, "Frequency output is out of range", "Frequency output out of range"},
+            {10, "4-20 mA flow rate is out of range", "4-20 mA flow rate out of range"},
+            {11, "4-20 mA temperature is out of range", "4-20 mA temperature out of range"},
+            {12, "Meter is Busy", "Meter Busy"},
+            {13, "Sensor Bridge Shutdown", "Sensor Bridge Shutdown"},
+            {14, "Corrupted Database Error", "Database Error"},
+            {15, "Error Detected with Total", "Error with Total"},
+        };
+        for (const Row& row : rows) {
+            const qint64 status = qint64(1) << row.bit;
+            QTest::addRow("bit %d, main", row.bit) << AlarmWording::Main << status << QStringList{row.main};
+            QTest::addRow("bit %d, configuration", row.bit)
+                << AlarmWording::Config << status << QStringList{row.config};
         }
-        QCOMPARE(seenMain.at(6), QString("Gas mix is not 100%"));
-        QCOMPARE(seenConfig.at(6), QString("Gas mix error"));
-        QCOMPARE(seenMain.at(12), QString("Meter is Busy"));
-        QCOMPARE(seenConfig.at(11), QString("4-20 mA temperature out of range"));
-        seenMain.removeDuplicates();
-        seenConfig.removeDuplicates();
-        QCOMPARE(seenMain.size(), 15);
-        QCOMPARE(seenConfig.size(), 15);
+    }
+    void eachBitAlone() {
+        QFETCH(AlarmWording, wording);
+        QFETCH(qint64, status);
+        QFETCH(QStringList, texts);
+
+        const AlarmLabels alarms = DecodeAlarms(true, "R 106 " + QString::number(status), wording);
+        QVERIFY(alarms.replied);
+        QCOMPARE(alarms.texts, texts);
+        QVERIFY(alarms.overflowMessage.isEmpty());
     }
 };
 
