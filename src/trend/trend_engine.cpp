@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -16,10 +17,12 @@ bool IsTrendIndex(int chartIndex) {
     return chartIndex == 0 || chartIndex == 1;
 }
 
-// The lowest and highest value an update writes, for the auto scale.
+// The lowest and highest value an update writes, for the auto scale. Until a value comes, lowest stays
+// above highest.
 struct Extremes {
-    double lowest = 1000000;
-    double highest = -1000000;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -std::numeric_limits<double>::infinity();
+    bool any() const { return lowest <= highest; }
     void take(double value) {
         if (value < lowest)
             lowest = value;
@@ -131,8 +134,11 @@ void Rescale(TrendScale& scale, const TrendSettings& settings, const Extremes& e
         scale.AxisMax = settings.ChartMax;
         break;
     default:
-        scale.AxisMin = extremes.lowest;
-        scale.AxisMax = extremes.highest;
+        // An update that wrote no value leaves the axis where it was instead of handing on an empty range.
+        if (extremes.any()) {
+            scale.AxisMin = extremes.lowest;
+            scale.AxisMax = extremes.highest;
+        }
         break;
     }
 }
@@ -235,9 +241,9 @@ bool TrendEngine::takeSample(int dataType, double& sample) const {
     const int parameter = TrendDataParam(dataType);
     // A data type without a parameter reads nothing; its empty sample is charted as 0.
     sample = parameter >= 0 && sampler_ ? sampler_(parameter) : 0.0;
-    if (sample <= kReadFailed)
-        return false;
-    return !FormatNumber(sample, u"0.000000").contains(QLatin1String("NaN"));
+    // A reply too large for a double reads as infinite: charted, it would flatten the trend and, as the
+    // first sample in % scale, centre the axis on it for the whole run.
+    return std::isfinite(sample) && sample > kReadFailed;
 }
 
 void TrendEngine::UpdateMainChart(int chartIndex) {

@@ -5,12 +5,14 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
 
 // The points as text, "-" for a point that holds no sample, so a failure shows the whole trend.
 QString PointsText(const TrendBuffer& trend) {
@@ -69,6 +71,38 @@ struct Rig {
     void tick(qint64 ms, bool commActive = true, bool configWindowOpen = false) {
         engine.runSchedule(start.addMSecs(ms), commActive, configWindowOpen);
     }
+};
+
+// A trend that drops every value written to it: each point reads as holding no sample.
+class DroppingTrend : public TrendView {
+public:
+    int pointCount() const override { return count_; }
+    void setPointCount(int count) override {
+        count_ = std::max(count, 0);
+        cursor_ = std::min(std::max(cursor_, 1), count_);
+    }
+    int cursor() const override { return cursor_; }
+    void setCursor(int point) override {
+        if (point >= 1 && point <= count_)
+            cursor_ = point;
+    }
+    double value() const override { return kNoSample; }
+    void setValue(double) override {}
+    void redraw() override { ++redraws; }
+    void setTitle(const QString&) override {}
+    void setAxisTitle(const QString&, bool) override {}
+    void setVerticalRange(double min, double max) override {
+        axisMin = min;
+        axisMax = max;
+    }
+
+    int redraws = 0;
+    double axisMin = kNaN;
+    double axisMax = kNaN;
+
+private:
+    int count_ = 0;
+    int cursor_ = 0;
 };
 
 struct Run {
@@ -265,6 +299,12 @@ private slots:
         QTest::newRow("a value shifted out leaves the axis")
             << QList<double>{3, 10, 10, 10, 10, 10} << "10 10 10 10 10" << 10.0 << 10.0;
         QTest::newRow("negative values") << QList<double>{-4, -1} << "-4 -4 -4 -4 -1" << -4.0 << -1.0;
+        QTest::newRow("fresh fill above a million")
+            << QList<double>{2.5e6} << "2.5e+06 2.5e+06 2.5e+06 2.5e+06 2.5e+06" << 2.5e6 << 2.5e6;
+        QTest::newRow("fresh fill below minus a million")
+            << QList<double>{-2.5e6} << "-2.5e+06 -2.5e+06 -2.5e+06 -2.5e+06 -2.5e+06" << -2.5e6 << -2.5e6;
+        QTest::newRow("all above a million")
+            << QList<double>{2.5e6, 2.6e6} << "2.5e+06 2.5e+06 2.5e+06 2.5e+06 2.6e+06" << 2.5e6 << 2.6e6;
     }
     void mainTrendSamples() {
         QFETCH(QList<double>, samples);
@@ -359,6 +399,26 @@ private slots:
         QCOMPARE(rig.main0.axisMax(), axisMax);
     }
 
+    // An auto-scaled update that wrote no value at all (every write dropped) keeps the axis it had instead of
+    // handing on a range from nothing.
+    void autoScaleWithoutAValueKeepsTheAxis() {
+        Rig rig;
+        rig.store("NumPoints0", "5");
+        rig.startUp();
+        DroppingTrend trend;
+        trend.setPointCount(8); // more points than the settings ask for: the sample goes over the last one
+        rig.engine.setMainView(0, &trend);
+        rig.engine.MainScale[0] = TrendScale{3, 7, 0};
+
+        rig.sampleMain(5);
+
+        QCOMPARE(trend.redraws, 1);
+        QCOMPARE(rig.engine.MainScale[0].AxisMin, 3.0);
+        QCOMPARE(rig.engine.MainScale[0].AxisMax, 7.0);
+        QCOMPARE(trend.axisMin, 3.0);
+        QCOMPARE(trend.axisMax, 7.0);
+    }
+
     void manualScale() {
         Rig rig;
         rig.store("VerticalMarginFixed0", "1");
@@ -371,28 +431,42 @@ private slots:
         QCOMPARE(rig.main0.axisMax(), 20.5);
     }
 
+    // A rejected sample changes nothing at all. A fresh trend in % scale would otherwise fill with it and,
+    // on the main trend, take it as the reference for the whole run.
     void rejectedSample_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<bool>("window");
+        QTest::addColumn<bool>("fresh");
         for (bool window : {false, true}) {
             const char* kind = window ? "window" : "main";
-            QTest::addRow("%s, failed read", kind) << -1e9 << window;
-            QTest::addRow("%s, far below", kind) << -5e12 << window;
-            QTest::addRow("%s, NaN", kind) << kNaN << window;
+            QTest::addRow("%s, failed read", kind) << -1e9 << window << false;
+            QTest::addRow("%s, far below", kind) << -5e12 << window << false;
+            QTest::addRow("%s, NaN", kind) << kNaN << window << false;
+            QTest::addRow("%s, +inf", kind) << kInf << window << false;
+            QTest::addRow("%s, -inf", kind) << -kInf << window << false;
+            QTest::addRow("%s, fresh in %% scale, +inf", kind) << kInf << window << true;
+            QTest::addRow("%s, fresh in %% scale, -inf", kind) << -kInf << window << true;
+            QTest::addRow("%s, fresh in %% scale, NaN", kind) << kNaN << window << true;
         }
     }
     void rejectedSample() {
         QFETCH(double, value);
         QFETCH(bool, window);
+        QFETCH(bool, fresh);
         Rig rig;
         rig.store("NumPoints0", "4");
+        if (fresh)
+            rig.store("VerticalMarginFixed0", "0");
         rig.startUp();
         TrendBuffer chart;
         TrendScale windowScale;
-        rig.sampleMain(3);
-        rig.sampleMain(5);
+        if (!fresh) {
+            rig.sampleMain(3);
+            rig.sampleMain(5);
+        }
         rig.engine.initChart(0, chart, windowScale);
-        rig.sampleWindow(chart, windowScale, 6);
+        if (!fresh)
+            rig.sampleWindow(chart, windowScale, 6);
         TrendBuffer& trend = window ? chart : rig.main0;
         TrendScale& scale = window ? windowScale : rig.engine.MainScale[0];
         const QString points = PointsText(trend);
