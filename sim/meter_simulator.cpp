@@ -6,10 +6,14 @@
 #include "sim/wire_format.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
@@ -22,20 +26,84 @@ namespace {
 // forgets it, so it cannot spoil the next command.
 constexpr std::chrono::milliseconds kStaleInput{100};
 
+// Which commands a fault is aimed at; see MeterSimulator::dropReplies for the forms.
+struct CommandPattern {
+    char letter = 0; // 0: every command
+    std::optional<int> number;
+    std::optional<std::string> value;
+
+    static CommandPattern parse(const std::string& text) {
+        CommandPattern pattern;
+        if (text.empty())
+            return pattern;
+        const auto invalid = [&text] {
+            return std::invalid_argument("not a command to aim a fault at: \"" + text + "\"");
+        };
+        if (text[0] != 'R' && text[0] != 'S')
+            throw invalid();
+        pattern.letter = text[0];
+        if (text.size() == 1)
+            return pattern;
+        if (text[1] != ' ')
+            throw invalid();
+        std::size_t pos = 2;
+        int number = 0;
+        const auto [end, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), number);
+        if (ec != std::errc() || number < 0 || !std::isdigit(static_cast<unsigned char>(text[pos])))
+            throw invalid();
+        pattern.number = number;
+        pos = static_cast<std::size_t>(end - text.data());
+        if (pos < text.size() && text[pos] != ' ')
+            throw invalid();
+        const std::size_t first = text.find_first_not_of(' ', pos);
+        if (first == std::string::npos)
+            return pattern;
+        // A read carries nothing after its number that the meter looks at.
+        if (pattern.letter == 'R')
+            throw invalid();
+        pattern.value = text.substr(first, text.find_last_not_of(' ') - first + 1);
+        return pattern;
+    }
+
+    bool matches(const Command& command) const {
+        return (letter == 0 || letter == command.letter) && (!number || *number == command.number) &&
+               (!value || *value == command.value);
+    }
+};
+
+// A fault waiting for the replies it is aimed at.
+struct Shot {
+    int count = 0; // < 0: until cancelled
+    CommandPattern target;
+
+    void aim(int n, const std::string& toCommand) {
+        target = CommandPattern::parse(toCommand);
+        count = n;
+    }
+    // Whether the reply to command is hit; uses up one of the count.
+    bool take(const Command& command) {
+        if (count == 0 || !target.matches(command))
+            return false;
+        if (count > 0)
+            --count;
+        return true;
+    }
+};
+
 } // namespace
 
 struct MeterSimulator::Impl {
     struct Faults {
-        int drop = 0;
-        int corrupt = 0;
-        int split = 0;
+        Shot drop;
+        Shot corrupt;
+        Shot split;
         int splitPieces = 2;
         int splitGapMs = 0;
-        int delay = 0;
+        Shot delay;
         int delayMs = 0;
-        int garbage = 0;
+        Shot garbage;
         std::string garbageBytes;
-        int wrongEcho = 0;
+        Shot wrongEcho;
         bool silent = false;
         int baud = 0;
     };
@@ -75,6 +143,8 @@ struct MeterSimulator::Impl {
     void handleLine(const std::string& raw, Clock::time_point now);
     void pumpOutput(int master, bool& blocked);
     void record(bool fromMeter, const std::string& bytes, Clock::time_point when);
+    // Whether this reply is one of every n-th; replyCount already counts it.
+    bool recurs(int every) const { return every > 0 && replyCount % every == 0; }
 };
 
 void MeterSimulator::Impl::record(bool fromMeter, const std::string& bytes, Clock::time_point when) {
@@ -218,40 +288,44 @@ void MeterSimulator::Impl::handleLine(const std::string& raw, Clock::time_point 
     if (!reply)
         return;
     ++replyCount;
-    if (faults.drop > 0) {
-        --faults.drop;
+    // Taken here rather than only at the top of the I/O loop: a rate set before this command was handled
+    // must time its reply, even when the loop has not come round since.
+    output.setBaud(faults.baud, now);
+    // Every shot aimed at this command is used up, even when an earlier one already dropped the reply.
+    const bool drop = faults.drop.take(*command) | recurs(options.dropEvery);
+    const bool wrongEcho = faults.wrongEcho.take(*command) | recurs(options.wrongEchoEvery);
+    const bool corrupt = faults.corrupt.take(*command) | recurs(options.badChecksumEvery);
+    const bool oneGarbage = faults.garbage.take(*command);
+    const bool recurringGarbage = recurs(options.garbageEvery);
+    const bool oneDelay = faults.delay.take(*command);
+    const bool late = recurs(options.lateEvery);
+    const bool oneSplit = faults.split.take(*command);
+    const bool recurringSplit = recurs(options.splitEvery);
+    if (drop)
         return;
-    }
-    if (options.dropEvery > 0 && replyCount % options.dropEvery == 0)
-        return;
-    if (faults.wrongEcho > 0) {
-        --faults.wrongEcho;
+    if (wrongEcho)
         reply->number += 1;
-    }
     // The reply goes out in the checksum mode the command came in, even when it just switched modes.
     std::string bytes = formatReply(*reply, checksums);
-    if (faults.corrupt > 0) {
-        --faults.corrupt;
-        if (checksums)
-            bytes.replace(bytes.size() - 2, 2, wrongChecksum(bytes.substr(bytes.size() - 2)));
-    }
-    if (faults.garbage > 0) {
-        --faults.garbage;
+    if (corrupt && checksums)
+        bytes.replace(bytes.size() - 2, 2, wrongChecksum(bytes.substr(bytes.size() - 2)));
+    if (oneGarbage)
         bytes.insert(0, faults.garbageBytes);
-    }
+    else if (recurringGarbage)
+        bytes.insert(0, options.garbageBytes);
     ReplyOutput::Outgoing out{std::move(bytes), now, 1, std::chrono::milliseconds(0)};
     // At a real baud rate the command itself takes wire time before the meter can start answering.
     out.notBefore += static_cast<long>(command->cmdLen) * output.byteTime();
-    if (faults.delay > 0) {
-        --faults.delay;
+    if (oneDelay)
         out.notBefore += std::chrono::milliseconds(faults.delayMs);
-    } else if (options.lateEvery > 0 && replyCount % options.lateEvery == 0) {
+    else if (late)
         out.notBefore += std::chrono::milliseconds(options.lateMs);
-    }
-    if (faults.split > 0) {
-        --faults.split;
+    if (oneSplit) {
         out.pieces = faults.splitPieces;
         out.gap = std::chrono::milliseconds(faults.splitGapMs);
+    } else if (recurringSplit) {
+        out.pieces = options.splitPieces;
+        out.gap = std::chrono::milliseconds(options.splitGapMs);
     }
     output.push(std::move(out));
 }
@@ -389,38 +463,38 @@ void MeterSimulator::clearTranscript() {
     d->transcript.clear();
 }
 
-void MeterSimulator::dropReplies(int count) {
+void MeterSimulator::dropReplies(int count, const std::string& toCommand) {
     std::lock_guard lock(d->mutex);
-    d->faults.drop = count;
+    d->faults.drop.aim(count, toCommand);
 }
 
-void MeterSimulator::corruptChecksum(int count) {
+void MeterSimulator::corruptChecksum(int count, const std::string& toCommand) {
     std::lock_guard lock(d->mutex);
-    d->faults.corrupt = count;
+    d->faults.corrupt.aim(count, toCommand);
 }
 
-void MeterSimulator::splitReplies(int count, int pieces, int gapMs) {
+void MeterSimulator::splitReplies(int count, int pieces, int gapMs, const std::string& toCommand) {
     std::lock_guard lock(d->mutex);
-    d->faults.split = count;
+    d->faults.split.aim(count, toCommand);
     d->faults.splitPieces = pieces;
     d->faults.splitGapMs = gapMs;
 }
 
-void MeterSimulator::delayReplies(int count, int delayMs) {
+void MeterSimulator::delayReplies(int count, int delayMs, const std::string& toCommand) {
     std::lock_guard lock(d->mutex);
-    d->faults.delay = count;
+    d->faults.delay.aim(count, toCommand);
     d->faults.delayMs = delayMs;
 }
 
-void MeterSimulator::garbageBefore(int count, const std::string& bytes) {
+void MeterSimulator::garbageBefore(int count, const std::string& bytes, const std::string& toCommand) {
     std::lock_guard lock(d->mutex);
-    d->faults.garbage = count;
+    d->faults.garbage.aim(count, toCommand);
     d->faults.garbageBytes = bytes;
 }
 
-void MeterSimulator::wrongEcho(int count) {
+void MeterSimulator::wrongEcho(int count, const std::string& toCommand) {
     std::lock_guard lock(d->mutex);
-    d->faults.wrongEcho = count;
+    d->faults.wrongEcho.aim(count, toCommand);
 }
 
 void MeterSimulator::setSilent(bool silent) {

@@ -27,10 +27,21 @@ struct SimOptions {
     // Real seconds that the zero verification countdown (parameter 268, starting at the value of 263)
     // takes to reach 0; tests shrink it.
     double zeroCountdownSeconds = 60.0;
-    // Recurring faults for long runs: every n-th reply is dropped, or sent late by lateMs. 0 = never.
+    // Recurring faults for long runs, 0 = never. They count every reply the meter makes, including those
+    // another fault drops: every dropEvery-th reply is lost, every lateEvery-th leaves lateMs late, every
+    // badChecksumEvery-th carries a wrong checksum, every splitEvery-th leaves in splitPieces pieces with
+    // splitGapMs between them, every garbageEvery-th comes after garbageBytes, and every wrongEchoEvery-th
+    // echoes the number after the one asked for.
     int dropEvery = 0;
     int lateEvery = 0;
     int lateMs = 150;
+    int badChecksumEvery = 0;
+    int splitEvery = 0;
+    int splitPieces = 2;
+    int splitGapMs = 20;
+    int garbageEvery = 0;
+    std::string garbageBytes = std::string("\0\xFF", 2);
+    int wrongEchoEvery = 0;
     // The transcript keeps this many entries; older ones give way, so long runs stay bounded.
     std::size_t transcriptLimit = 200000;
 };
@@ -75,15 +86,27 @@ public:
     std::vector<std::string> receivedCommands() const;
     void clearTranscript();
 
-    // Faults; each applies to the next count replies (0 cancels) and may be changed while running.
-    void dropReplies(int count);
-    void corruptChecksum(int count);
-    void splitReplies(int count, int pieces, int gapMs);
-    void delayReplies(int count, int delayMs);
-    void garbageBefore(int count, const std::string& bytes);
-    void wrongEcho(int count); // echoes the number after the one asked for
+    // Faults; each applies to the next count replies (0 cancels, a negative count lasts until cancelled)
+    // and may be changed while running. Setting a fault again replaces it, its target included.
+    //
+    // toCommand aims a fault at the replies to one command; only those count, the others pass untouched.
+    // Empty, it aims at every reply. Otherwise it is a letter, optionally followed by a blank and a
+    // parameter number, and for a write optionally by a blank and the value: "S" (every write), "R 20"
+    // (reads of the total), "S 57 2" (the reset action). The number compares by value, so "S 57" matches
+    // "S 057 2" but not "S 570 1"; a value must equal the command's whole value ("S 57 1" does not match
+    // "S 57 173"). The command is taken as received, up to its CR. A text of another form throws
+    // std::invalid_argument.
+    void dropReplies(int count, const std::string& toCommand = {});
+    void corruptChecksum(int count, const std::string& toCommand = {});
+    void splitReplies(int count, int pieces, int gapMs, const std::string& toCommand = {});
+    void delayReplies(int count, int delayMs, const std::string& toCommand = {});
+    void garbageBefore(int count, const std::string& bytes, const std::string& toCommand = {});
+    // Echoes the number after the one asked for.
+    void wrongEcho(int count, const std::string& toCommand = {});
     void setSilent(bool silent);
-    void setPacingBaud(int baud); // 0 = unpaced
+    // 0 = unpaced. Every reply to a command handled after the call returns goes out at the new rate, the
+    // command's own wire time included; a reply already leaving continues at the new pace.
+    void setPacingBaud(int baud);
     void setChecksums(bool on);
 
     // The port vanishes (the pty is closed; the COM link dangles) and comes back on a new pty.

@@ -1,17 +1,21 @@
 // q7300sim: a simulated Q-7300 meter on a pseudo-terminal, registered under a COM number so that the
 // program can pick it in its port list.
 
+#include "sim/command_line.h"
 #include "sim/meter_simulator.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -26,7 +30,7 @@ Port:
   --port-dir DIR       the port folder; default $Q7300_PORT_DIR, else $XDG_CONFIG_HOME/Q7300View/ports,
                        else ~/.config/Q7300View/ports
   --no-checksum        commands and replies carry no checksum after the CR
-  --baud N             pace the wire at N baud (10 bits per byte); default unpaced
+  --baud N             pace the wire at N baud (10 bits per byte); default 0, unpaced
 
 Meter:
   --model TEXT         model text, parameter 65 (default "Q-7300")
@@ -40,35 +44,33 @@ Meter:
   --zero-seconds S     real seconds the zero verification countdown takes (default 60)
 
 Faults:
-  --drop-every N       drop every N-th reply
-  --late-every N       send every N-th reply late
-  --late-ms MS         how late (default 150)
+  Every N-th reply counts all replies the meter makes, including dropped ones; 0 = never.
+  --drop-every N           drop every N-th reply
+  --late-every N           send every N-th reply late
+  --late-ms MS             how late (default 150)
+  --bad-checksum-every N   every N-th reply carries a wrong checksum
+  --split-every N          every N-th reply leaves in pieces
+  --split-pieces P         how many pieces (2 or more, default 2)
+  --split-gap-ms G         milliseconds between the pieces (default 20)
+  --garbage-every N        every N-th reply comes after garbage bytes
+  --garbage TEXT           the garbage; \r, \n, \t, \\ and \xNN stand for bytes (default \x00\xFF)
+  --wrong-echo-every N     every N-th reply echoes the number after the one asked for
+  --silent-every T         the meter stops answering every T seconds, the first time after T seconds
+  --silent-after T         the first silence begins after T seconds instead (0 = at once); without
+                           --silent-every it is the only one
+  --silent-for S           each silence lasts S seconds (default 5; shorter than T)
+  --vanish-every T         the port vanishes every T seconds, the first time after T seconds: the pty
+                           closes and the COM link dangles
+  --vanish-after T         the first vanishing begins after T seconds instead; without --vanish-every
+                           it is the only one
+  --vanish-for S           each lasts S seconds, then the port is back on a new pty (default 5; shorter
+                           than T)
+  Seconds may have decimals.
 
 Output:
   --transcript FILE    write every line received and sent, with times, to FILE on exit
   --help               this text
 )";
-
-bool toInt(std::string_view text, int& value) {
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
-bool toDouble(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0';
-}
-
-// "N=VALUE" with a numeric N.
-bool splitAssignment(const std::string& text, std::string& left, std::string& right) {
-    const std::size_t eq = text.find('=');
-    if (eq == std::string::npos || eq == 0)
-        return false;
-    left = text.substr(0, eq);
-    right = text.substr(eq + 1);
-    return true;
-}
 
 std::string defaultPortDir() {
     if (const char* dir = std::getenv("Q7300_PORT_DIR"); dir && *dir)
@@ -84,85 +86,90 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+// The silence and vanishing windows are driven from here with the simulator's own switches.
+class Schedule {
+    using Clock = std::chrono::steady_clock;
+
+public:
+    Schedule(sim::MeterSimulator& meter, const sim::CommandLine& line)
+        : meter_(meter), line_(line), start_(Clock::now()) {}
+
+    // Brings the meter into the state the windows ask for now; returns when to look again.
+    Clock::time_point apply() {
+        const double t = secondsNow();
+        const bool silent = line_.silence.contains(t);
+        if (silent != silent_) {
+            silent_ = silent;
+            meter_.setSilent(silent);
+            say(t, silent ? "the meter falls silent" : "the meter answers again");
+        }
+        double next = std::min(line_.silence.nextChange(t), line_.vanish.nextChange(t));
+        const bool gone = line_.vanish.contains(t);
+        if (gone && meter_.isRunning()) {
+            meter_.disappear();
+            say(t, "the port vanishes");
+        } else if (!gone && !meter_.isRunning()) {
+            std::string error;
+            if (meter_.reappear(&error)) {
+                say(t, "the port is back on " + meter_.devicePath());
+            } else {
+                say(t, "the port cannot come back yet: " + error);
+                next = std::min(next, t + 1);
+            }
+        }
+        if (!std::isfinite(next))
+            return Clock::time_point::max();
+        return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(next));
+    }
+
+private:
+    double secondsNow() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+    static void say(double t, const std::string& what) {
+        std::cout << std::fixed << std::setprecision(1) << t << " s: " << what << std::endl;
+    }
+
+    sim::MeterSimulator& meter_;
+    const sim::CommandLine& line_;
+    const Clock::time_point start_;
+    bool silent_ = false;
+};
+
+// The signal that ended the wait, or 0 when the time came first.
+int waitForSignal(const sigset_t& signals, std::chrono::steady_clock::time_point until) {
+    for (;;) {
+        if (until == std::chrono::steady_clock::time_point::max()) {
+            int received = 0;
+            if (sigwait(&signals, &received) == 0)
+                return received;
+            continue;
+        }
+        const auto left =
+            std::max(std::chrono::steady_clock::duration::zero(), until - std::chrono::steady_clock::now());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        const int received = sigtimedwait(&signals, nullptr, &timeout);
+        if (received > 0)
+            return received;
+        if (errno == EAGAIN)
+            return 0;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    sim::SimOptions options;
-    std::vector<std::pair<int, std::string>> params;
-    std::vector<int> readOnly;
-    int com = 0;
-    std::string portDir;
-    std::string transcriptFile;
-
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kHelp;
-            return 0;
-        }
-        if (arg == "--no-checksum") {
-            options.checksums = false;
-            continue;
-        }
-        static const std::vector<std::string> withValue = {
-            "--com",        "--port-dir",   "--baud",    "--model",     "--version-text",
-            "--password",   "--param",      "--nan",     "--read-only", "--zero-seconds",
-            "--drop-every", "--late-every", "--late-ms", "--transcript"};
-        if (std::find(withValue.begin(), withValue.end(), arg) == withValue.end())
-            return usageError("unknown option: " + arg);
-        if (i + 1 >= args.size())
-            return usageError(arg + " needs a value");
-        const std::string& value = args[++i];
-        std::string left;
-        std::string right;
-        int n = 0;
-        if (arg == "--com") {
-            if (!toInt(value, com) || com < 1 || com > 255)
-                return usageError("--com takes a number from 1 to 255");
-        } else if (arg == "--port-dir") {
-            portDir = value;
-        } else if (arg == "--baud") {
-            if (!toInt(value, options.paceBaud) || options.paceBaud < 0)
-                return usageError("--baud takes a positive number");
-        } else if (arg == "--model") {
-            options.modelText = value;
-        } else if (arg == "--version-text") {
-            options.versionText = value;
-        } else if (arg == "--password") {
-            if (!splitAssignment(value, left, right) || !toInt(right, n))
-                return usageError("--password takes PW=LEVEL");
-            options.passwords[left] = n;
-        } else if (arg == "--param") {
-            if (!splitAssignment(value, left, right) || !toInt(left, n))
-                return usageError("--param takes N=VALUE");
-            params.emplace_back(n, right);
-        } else if (arg == "--nan") {
-            if (!toInt(value, n))
-                return usageError("--nan takes a parameter number");
-            params.emplace_back(n, "NaN");
-        } else if (arg == "--read-only") {
-            if (!toInt(value, n))
-                return usageError("--read-only takes a parameter number");
-            readOnly.push_back(n);
-        } else if (arg == "--zero-seconds") {
-            if (!toDouble(value, options.zeroCountdownSeconds) || options.zeroCountdownSeconds <= 0)
-                return usageError("--zero-seconds takes a positive number");
-        } else if (arg == "--drop-every") {
-            if (!toInt(value, options.dropEvery) || options.dropEvery < 0)
-                return usageError("--drop-every takes a number");
-        } else if (arg == "--late-every") {
-            if (!toInt(value, options.lateEvery) || options.lateEvery < 0)
-                return usageError("--late-every takes a number");
-        } else if (arg == "--late-ms") {
-            if (!toInt(value, options.lateMs) || options.lateMs < 0)
-                return usageError("--late-ms takes a number");
-        } else if (arg == "--transcript") {
-            transcriptFile = value;
-        }
+    std::string error;
+    const std::optional<sim::CommandLine> parsed =
+        sim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!parsed)
+        return usageError(error);
+    const sim::CommandLine& line = *parsed;
+    if (line.help) {
+        std::cout << kHelp;
+        return 0;
     }
 
-    // Blocked before the simulator's thread exists, so only sigwait below sees these.
+    // Blocked before the simulator's thread exists, so only the waits below see these.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -170,36 +177,36 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    sim::MeterSimulator meter(options);
-    for (const auto& [number, value] : params)
+    sim::MeterSimulator meter(line.options);
+    for (const auto& [number, value] : line.params)
         meter.setParam(number, value);
-    for (int number : readOnly)
+    for (int number : line.readOnly)
         meter.setReadOnly(number, true);
 
-    std::string error;
     if (!meter.start(&error)) {
         std::cerr << "q7300sim: cannot create the pseudo-terminal: " << error << '\n';
         return 1;
     }
     std::cout << "Q-7300 simulator on " << meter.devicePath() << '\n';
-    if (com > 0) {
-        if (!meter.registerCom(portDir.empty() ? defaultPortDir() : portDir, com, &error)) {
-            std::cerr << "q7300sim: cannot register COM" << com << ": " << error << '\n';
+    if (line.com > 0) {
+        if (!meter.registerCom(line.portDir.empty() ? defaultPortDir() : line.portDir, line.com, &error)) {
+            std::cerr << "q7300sim: cannot register COM" << line.com << ": " << error << '\n';
             return 1;
         }
-        std::cout << "COM" << com << ": " << meter.comLinkPath() << " -> " << meter.devicePath() << '\n';
+        std::cout << "COM" << line.com << ": " << meter.comLinkPath() << " -> " << meter.devicePath() << '\n';
     }
     std::cout << "Stop with Ctrl+C." << std::endl;
 
-    int received = 0;
-    sigwait(&signals, &received);
+    Schedule schedule(meter, line);
+    while (waitForSignal(signals, schedule.apply()) == 0) {
+    }
     meter.stop();
 
-    if (!transcriptFile.empty()) {
-        std::ofstream file(transcriptFile, std::ios::binary);
+    if (!line.transcriptFile.empty()) {
+        std::ofstream file(line.transcriptFile, std::ios::binary);
         file << sim::formatTranscript(meter.transcript());
         if (!file)
-            std::cerr << "q7300sim: cannot write " << transcriptFile << '\n';
+            std::cerr << "q7300sim: cannot write " << line.transcriptFile << '\n';
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace simtest {
@@ -48,9 +49,15 @@ public:
         }
     }
 
-    // Each element is what one read() returned, until `total` bytes came or the time ran out.
-    std::vector<std::string> readBursts(std::size_t total, int timeoutMs) {
-        std::vector<std::string> bursts;
+    // What one read() returned, and when it returned.
+    struct Burst {
+        std::string bytes;
+        Clock::time_point at;
+    };
+
+    // Each element is one read(), until `total` bytes came or the time ran out.
+    std::vector<Burst> readTimedBursts(std::size_t total, int timeoutMs) {
+        std::vector<Burst> bursts;
         std::size_t got = 0;
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (got < total && Clock::now() < end) {
@@ -64,9 +71,16 @@ public:
             const ssize_t n = ::read(fd_, buffer, sizeof buffer);
             if (n <= 0)
                 break;
-            bursts.emplace_back(buffer, static_cast<std::size_t>(n));
+            bursts.push_back({std::string(buffer, static_cast<std::size_t>(n)), Clock::now()});
             got += static_cast<std::size_t>(n);
         }
+        return bursts;
+    }
+
+    std::vector<std::string> readBursts(std::size_t total, int timeoutMs) {
+        std::vector<std::string> bursts;
+        for (Burst& burst : readTimedBursts(total, timeoutMs))
+            bursts.push_back(std::move(burst.bytes));
         return bursts;
     }
 
@@ -78,8 +92,9 @@ public:
         return all;
     }
 
-    // One reply: up to its CR and, with checksums, the two characters after it.
-    std::string readReply(bool checksums = true, int timeoutMs = 2000) {
+    // One reply: up to its CR and, with checksums, the two characters after it. The time limit only ends
+    // a wait for a reply that is not coming; it is generous so that a busy machine cannot reach it.
+    std::string readReply(bool checksums = true, int timeoutMs = 5000) {
         std::string buffer;
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (Clock::now() < end) {
