@@ -1,32 +1,47 @@
 // Window-thread time of one trend update at 1000 points, the repaint it causes included: the engine
 // writing into memory and handing all points to the chart in one redraw (main trend and chart window),
-// beside the same engine writing straight into the chart's series one point at a time, the way a chart
-// control that holds the points itself is driven. Both run in the same process on the same machine.
+// beside two floors measured in the same run on the same machine:
+//   - replace floor: the same 1000 points handed to the same Qt Charts series in one QXYSeries::replace,
+//     in a chart set up as the trend widget's, axes left as they are: the least an update through Qt Charts
+//     can cost;
+//   - painter floor: the same 1000 points drawn as one QPainter polyline on a plain widget of the same size:
+//     the least drawing the line can cost at all.
+// Every update is followed by the events it caused, its repaint among them. Each run measures all four in
+// turn; the figures pool every run's updates. Without a display the program draws offscreen.
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_trend_update [updates] [baseline updates]
+//   build/bin/bench_trend_update [--runs N] [--updates N]
 #include "platform/settings_store.h"
 #include "trend/trend_engine.h"
 #include "trend/widget_trend_chart.h"
 
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLineSeries>
 #include <QMap>
+#include <QPainter>
+#include <QPolygonF>
 #include <QValueAxis>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 namespace {
 
 constexpr int kPoints = 1000;
+constexpr int kWidth = 800;
+constexpr int kHeight = 400;
+// The sampled values stay inside this band (see Meter).
+constexpr double kLow = 39.0;
+constexpr double kHigh = 61.0;
 
 class BenchSettings : public SettingsStore {
 public:
@@ -44,62 +59,62 @@ private:
     QMap<QString, QString> values_;
 };
 
-// The naive trend: the series is the store, every point write is a series update of its own. The chart
-// looks like the trend widget's, so the two differ only in how the points reach the series.
-class SeriesTrend : public TrendView {
+// A slow wave with a little ripple: every update moves every point and now and then the auto scale.
+class Meter {
 public:
-    explicit SeriesTrend(QChartView& view) : chart_(new QChart) {
-        chart_->legend()->hide();
-        chart_->setBackgroundBrush(Qt::white);
-        chart_->setBackgroundRoundness(0);
-        series_->setPen(QPen(QColor(0, 90, 170), 1.0));
-        chart_->addSeries(series_);
-        chart_->addAxis(axisX_, Qt::AlignBottom);
-        chart_->addAxis(axisY_, Qt::AlignLeft);
-        series_->attachAxis(axisX_);
-        series_->attachAxis(axisY_);
-        view.setChart(chart_);
-        view.setRenderHint(QPainter::Antialiasing);
+    double next() {
+        ++k_;
+        return 50 + 10 * std::sin(k_ * 0.05) + (k_ % 7) * 0.1;
     }
-
-    int pointCount() const override { return static_cast<int>(series_->count()); }
-    void setPointCount(int count) override {
-        const int now = pointCount();
-        if (count < now)
-            series_->removePoints(count, now - count);
-        for (int p = now + 1; p <= count; ++p)
-            series_->append(p, 0); // the control's own default for a new point
-        cursor_ = count == 0 ? 0 : std::clamp(cursor_, 1, count);
-        axisX_->setRange(1, std::max(count, 2));
-    }
-    int cursor() const override { return cursor_; }
-    void setCursor(int point) override {
-        if (point >= 1 && point <= pointCount())
-            cursor_ = point;
-    }
-    double value() const override { return cursor_ >= 1 ? series_->at(cursor_ - 1).y() : kNoSample; }
-    void setValue(double value) override {
-        if (cursor_ >= 1)
-            series_->replace(cursor_ - 1, QPointF(cursor_, value));
-    }
-    void redraw() override { ++redraws_; }
-    void setTitle(const QString& title) override { chart_->setTitle(title); }
-    void setAxisTitle(const QString& title, bool visible) override {
-        axisX_->setTitleText(title);
-        axisX_->setTitleVisible(visible);
-    }
-    void setVerticalRange(double min, double max) override {
-        axisY_->setRange(min, max == min ? max + 1 : max);
-    }
-    int redraws() const { return redraws_; }
 
 private:
-    QChart* chart_;
-    QLineSeries* series_ = new QLineSeries;
-    QValueAxis* axisX_ = new QValueAxis;
-    QValueAxis* axisY_ = new QValueAxis;
-    int cursor_ = 0;
-    int redraws_ = 0;
+    int k_ = 0;
+};
+
+// The newest kPoints samples, oldest first, as the floors draw them.
+class Window {
+public:
+    Window() {
+        for (int i = 0; i < kPoints; ++i)
+            values_.push_back(meter_.next());
+    }
+    void shift() {
+        values_.pop_front();
+        values_.push_back(meter_.next());
+    }
+    const std::deque<double>& values() const { return values_; }
+
+private:
+    Meter meter_;
+    std::deque<double> values_;
+};
+
+// The line drawn straight onto a widget: white background, one antialiased pixel-wide polyline across it.
+class PolylineWidget : public QWidget {
+public:
+    explicit PolylineWidget(const Window& window) : window_(window) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        resize(kWidth, kHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const std::deque<double>& values = window_.values();
+        line_.resize(static_cast<qsizetype>(values.size()));
+        const double dx = double(width() - 1) / (kPoints - 1);
+        const double dy = double(height() - 1) / (kHigh - kLow);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            line_[static_cast<qsizetype>(i)] = QPointF(i * dx, (kHigh - values[i]) * dy);
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 90, 170), 1.0));
+        painter.drawPolyline(line_);
+    }
+
+private:
+    const Window& window_;
+    QPolygonF line_;
 };
 
 class PaintCounter : public QObject {
@@ -112,118 +127,147 @@ public:
     }
 };
 
-struct Result {
-    double msPerUpdate = 0;  // mean, events included
-    double msMedian = 0;     // the typical update, unmoved by a passing disturbance of the machine
-    double msUpdateOnly = 0; // mean of the update itself, before its events run
-    double redrawsPerUpdate = 0;
-    double paintsPerUpdate = 0;
+// Every update's time, events included, over all runs, and the paints they caused.
+struct Timings {
+    std::vector<double> ms;
+    int paints = 0;
+
+    double mean() const { return std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size()); }
+    double median() const {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    double paintsPerUpdate() const { return double(paints) / double(ms.size()); }
 };
 
-// Each update is followed by the events it caused, its repaint among them.
-Result Measure(QChartView& view, int updates, const std::function<void()>& update,
-               const std::function<int()>& redraws) {
+void Measure(QWidget* painted, int updates, const std::function<void()>& update, Timings& into) {
     PaintCounter counter;
-    view.viewport()->installEventFilter(&counter);
-    QCoreApplication::processEvents();
-    counter.paints = 0;
-    const int redrawsBefore = redraws();
-    qint64 updateNs = 0;
-    std::vector<qint64> each;
-    each.reserve(static_cast<std::size_t>(updates));
+    QCoreApplication::processEvents(); // nothing left over from before counts
+    painted->installEventFilter(&counter);
     QElapsedTimer timer;
     timer.start();
     for (int k = 0; k < updates; ++k) {
         const qint64 before = timer.nsecsElapsed();
         update();
-        updateNs += timer.nsecsElapsed() - before;
         QCoreApplication::processEvents();
-        each.push_back(timer.nsecsElapsed() - before);
+        into.ms.push_back((timer.nsecsElapsed() - before) / 1e6);
     }
-    const double ms = timer.nsecsElapsed() / 1e6;
-    view.viewport()->removeEventFilter(&counter);
-    std::nth_element(each.begin(), each.begin() + updates / 2, each.end());
-    return {ms / updates, each[static_cast<std::size_t>(updates / 2)] / 1e6, updateNs / 1e6 / updates,
-            double(redraws() - redrawsBefore) / updates, double(counter.paints) / updates};
+    painted->removeEventFilter(&counter);
+    into.paints += counter.paints;
 }
 
-void Print(const char* label, const Result& r) {
-    std::printf("%-42s mean %8.3f ms  median %8.3f ms  (update alone %.3f ms)  %.2f redraws  %.2f paints\n",
-                label, r.msPerUpdate, r.msMedian, r.msUpdateOnly, r.redrawsPerUpdate, r.paintsPerUpdate);
+int PositiveArgument(const char* text) {
+    const int value = std::atoi(text);
+    return value > 0 ? value : -1;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Runs from a script without a display as well.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int updates = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
-    const int baselineUpdates = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
 
-    int k = 0;
-    auto sampler = [&k](int) {
-        ++k;
-        return 50 + 10 * std::sin(k * 0.05) + (k % 7) * 0.1;
-    };
+    int runs = 1;
+    int updates = 300;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (hasValue && std::strcmp(argv[i], "--runs") == 0) {
+            runs = PositiveArgument(argv[++i]);
+        } else if (hasValue && std::strcmp(argv[i], "--updates") == 0) {
+            updates = PositiveArgument(argv[++i]);
+        } else {
+            runs = -1;
+        }
+        if (runs < 0 || updates < 0) {
+            std::fprintf(stderr, "usage: %s [--runs N] [--updates N]\n", argv[0]);
+            return 2;
+        }
+    }
+
     BenchSettings settings;
     settings.setValue(kChartSettingsSection, QStringLiteral("NumPoints0"), QString::number(kPoints));
 
     // The engine's way: main trend 0 and its chart window, each a chart widget of its own.
-    TrendEngine engine(sampler);
+    Meter engineMeter;
+    TrendEngine engine([&engineMeter](int) { return engineMeter.next(); });
     TrendChartView mainView;
     TrendChartView windowView;
-    for (TrendChartView* view : {&mainView, &windowView}) {
-        view->resize(800, 400);
-        view->show();
-    }
     engine.setMainView(0, &mainView.trend());
     engine.initMainCharts(0, settings);
-    engine.UpdateMainChart(0); // the fresh fill
+    // The fresh fill, then a whole trend's worth of samples: the line is the wave the floors draw, not the
+    // flat fill, which costs far less to draw.
+    for (int i = 0; i <= kPoints; ++i)
+        engine.UpdateMainChart(0);
     TrendScale windowScale;
     engine.initChart(0, windowView.trend(), windowScale);
     engine.UpdateChart(0, windowView.trend(), windowScale, true);
 
-    // The naive way, same engine, same settings.
-    TrendEngine naiveEngine(sampler);
-    QChartView naiveView;
-    SeriesTrend naive(naiveView);
-    naiveView.resize(800, 400);
-    naiveView.show();
-    naiveEngine.setMainView(0, &naive);
-    naiveEngine.initMainCharts(0, settings);
-    naiveEngine.UpdateMainChart(0);
+    // The replace floor: a chart widget like the engine's, its series fed directly, its axes fixed.
+    Window replaceWindow;
+    TrendChartView replaceView;
+    replaceView.trend().setPointCount(kPoints); // the axes placed as the widget places them
+    replaceView.trend().setVerticalRange(kLow, kHigh);
+    replaceView.trend().redraw();
+    QList<QPointF> line(kPoints);
+    auto replaceUpdate = [&] {
+        replaceWindow.shift();
+        const std::deque<double>& values = replaceWindow.values();
+        for (int i = 0; i < kPoints; ++i)
+            line[i] = QPointF(i + 1, values[static_cast<std::size_t>(i)]);
+        replaceView.series()->replace(line);
+    };
+    replaceUpdate();
+
+    // The painter floor.
+    Window painterWindow;
+    PolylineWidget painterView(painterWindow);
+    auto painterUpdate = [&] {
+        painterWindow.shift();
+        painterView.update();
+    };
+
+    for (QWidget* view :
+         std::initializer_list<QWidget*>{&mainView, &windowView, &replaceView, &painterView}) {
+        view->resize(kWidth, kHeight);
+        view->show();
+    }
     QCoreApplication::processEvents();
 
-    std::printf("trend of %d points, %d updates (baseline %d), %s platform\n", kPoints, updates,
-                baselineUpdates, qPrintable(QGuiApplication::platformName()));
-    const Result baseline = Measure(
-        naiveView, baselineUpdates, [&] { naiveEngine.UpdateMainChart(0); }, [&] { return naive.redraws(); });
-    const Result main = Measure(
-        mainView, updates, [&] { engine.UpdateMainChart(0); },
-        [&] { return mainView.buffer().redrawCount(); });
-    const Result window = Measure(
-        windowView, updates, [&] { engine.UpdateChart(0, windowView.trend(), windowScale, true); },
-        [&] { return windowView.buffer().redrawCount(); });
+    Timings main, window, replace, painter;
+    for (int run = 0; run < runs; ++run) {
+        Measure(
+            mainView.viewport(), updates, [&] { engine.UpdateMainChart(0); }, main);
+        Measure(
+            windowView.viewport(), updates,
+            [&] { engine.UpdateChart(0, windowView.trend(), windowScale, true); }, window);
+        Measure(replaceView.viewport(), updates, replaceUpdate, replace);
+        Measure(&painterView, updates, painterUpdate, painter);
+    }
 
-    // The engine's own share: the same updates into a trend in memory, no chart at all.
-    TrendEngine memoryEngine(sampler);
-    TrendBuffer memory;
-    memoryEngine.setMainView(0, &memory);
-    memoryEngine.initMainCharts(0, settings);
-    memoryEngine.UpdateMainChart(0);
-    QElapsedTimer memoryTimer;
-    memoryTimer.start();
-    for (int u = 0; u < updates; ++u)
-        memoryEngine.UpdateMainChart(0);
-    const double memoryMs = memoryTimer.nsecsElapsed() / 1e6 / updates;
-
-    std::printf("per update, repaint included; redraws and paints counted per update\n");
-    Print("baseline: series update per point", baseline);
-    Print("UpdateMainChart: one redraw", main);
-    Print("UpdateChart (window): one redraw", window);
-    std::printf("%-42s mean %8.3f ms\n", "UpdateMainChart into memory, no chart", memoryMs);
-    std::printf("ratio baseline/engine (means): main %.1f, window %.1f\n",
-                baseline.msPerUpdate / main.msPerUpdate, baseline.msPerUpdate / window.msPerUpdate);
-    const double worst = std::max(main.msPerUpdate, window.msPerUpdate);
+    std::printf("trend update at %d points, %dx%d, %s platform, %d run(s) x %d updates, repaint included\n",
+                kPoints, kWidth, kHeight, qPrintable(QGuiApplication::platformName()), runs, updates);
+    auto row = [](const char* label, const Timings& t) {
+        std::printf("  %-34s mean %7.3f ms  median %7.3f ms  %.2f paints/update\n", label, t.mean(),
+                    t.median(), t.paintsPerUpdate());
+    };
+    row("floor: one QXYSeries::replace", replace);
+    row("floor: QPainter polyline", painter);
+    row("engine: UpdateMainChart", main);
+    row("engine: UpdateChart (window)", window);
+    // Means first, medians in brackets.
+    auto ratios = [&](const char* label, const Timings& t) {
+        std::printf("  %-34s engine / replace floor %5.2f (%5.2f)   engine / painter floor %5.2f (%5.2f)\n",
+                    label, t.mean() / replace.mean(), t.median() / replace.median(),
+                    t.mean() / painter.mean(), t.median() / painter.median());
+    };
+    ratios("ratios UpdateMainChart", main);
+    ratios("ratios UpdateChart (window)", window);
+    const double worst = std::max(main.mean(), window.mean());
     std::printf("goal under 1 ms per update (mean, repaint included): %s (%.3f ms)\n",
                 worst < 1.0 ? "met" : "NOT met", worst);
     return 0;
