@@ -2,6 +2,8 @@
 
 // The least a client can do on a serial line, as the baseline the benchmarks measure the link against:
 // raw mode, write the line, poll and read until the reply's CR and two checksum characters.
+#include "link/reply_assembler.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -25,7 +27,7 @@ inline int OpenBarePort(const std::string& device) {
 inline bool BareTransact(int fd, const std::string& line) {
     if (::write(fd, line.data(), line.size()) < 0)
         return false;
-    std::string reply;
+    ReplyAssembler reply(true);
     char buffer[256];
     for (;;) {
         pollfd p{fd, POLLIN, 0};
@@ -34,9 +36,8 @@ inline bool BareTransact(int fd, const std::string& line) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0)
             return false;
-        reply.append(buffer, static_cast<size_t>(n));
-        const size_t cr = reply.find('\r');
-        if (cr != std::string::npos && reply.size() >= cr + 3)
+        if (reply.feed(QByteArray::fromRawData(buffer, static_cast<qsizetype>(n))) !=
+            ReplyAssembler::Status::Incomplete)
             return true;
     }
 }

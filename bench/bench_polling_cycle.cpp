@@ -9,11 +9,11 @@
 //     to the same meter in the same run: what the link costs over the wire itself.
 //
 //   build/bin/bench_polling_cycle [cycles]
-#include "app/app_context.h"
 #include "bare_serial.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
 #include "link/serial_meter_port.h"
+#include "main/app_context.h"
 #include "main/form_main.h"
 #include "platform/clock.h"
 #include "platform/dialog_prompter.h"

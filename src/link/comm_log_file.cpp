@@ -5,7 +5,6 @@
 #include "util/text_file.h"
 
 #include <QDir>
-#include <QFile>
 
 QString DefaultCommLogPath() {
     return QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/log.xls"));
@@ -16,6 +15,8 @@ void SaveCommLog(const CommLogRing& log, Prompter& prompter) {
                                         DefaultCommLogPath());
     if (path.isEmpty())
         return;
-    QFile::remove(path);
-    WriteTextLines(path, log.lines());
+    // The old file stays until the new one is complete.
+    if (!WriteTextLines(path, log.lines()))
+        prompter.message(QStringLiteral("The communication log could not be written to ") + path, kAppTitle,
+                         PromptButtons::Ok, PromptIcon::Warning);
 }

@@ -10,5 +10,6 @@ class Prompter;
 QString DefaultCommLogPath();
 
 // Asks for a file name and writes the log there in slot order, one line per slot up to the first empty
-// one. A cancelled box writes nothing; a file that cannot be written is passed over silently.
+// one. A cancelled box writes nothing. A file that cannot be written keeps what it held, and the user is
+// told.
 void SaveCommLog(const CommLogRing& log, Prompter& prompter);

@@ -2,6 +2,8 @@
 
 #include "util/leading_number.h"
 
+#include <algorithm>
+
 static char hexDigit(int v) {
     return static_cast<char>(v < 10 ? '0' + v : 'A' + v - 10);
 }
@@ -35,21 +37,6 @@ void CutAtCr(QString& text) {
         text.truncate(p);
 }
 
-QString MaskedForLog(const QString& line) {
-    // Letter, blank, number, blank: the number decides whether the rest is a password.
-    if (line.size() < 4 || line[1] != QLatin1Char(' '))
-        return line;
-    const qsizetype numberEnd = line.indexOf(QLatin1Char(' '), 2);
-    if (numberEnd < 0)
-        return line;
-    bool ok = false;
-    const int number = line.mid(2, numberEnd - 2).toInt(&ok);
-    if (!ok || (number != 24 && number != 42))
-        return line;
-    // A fixed count, so the log does not tell the password's length either.
-    return line.left(numberEnd + 1) + QStringLiteral("********");
-}
-
 std::optional<int> CommandParameter(const QString& command) {
     if (command.size() > 30 || command.indexOf(QLatin1Char(' ')) != 1)
         return std::nullopt;
@@ -71,5 +58,45 @@ bool ReplyAnswers(const QString& reply, QChar letter, int parameter) {
     const qsizetype second = reply.indexOf(QLatin1Char(' '), 2);
     if (second < 3 || second > 5)
         return false;
-    return RoundHalfEven(LeadingNumber(QStringView(reply).mid(2, second - 2))) == parameter;
+    const QStringView echoed = QStringView(reply).mid(2, second - 2);
+    if (!std::all_of(echoed.begin(), echoed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    return RoundHalfEven(LeadingNumber(echoed)) == parameter;
+}
+
+namespace {
+const QString kMask = QStringLiteral("********");
+
+// Where the parameter number of a command or echo ends: its second blank, or else its carriage return.
+qsizetype NumberEnd(QStringView line) {
+    qsizetype end = line.indexOf(u' ', 2);
+    const qsizetype cr = line.indexOf(u'\r');
+    if (end < 0 || (cr >= 0 && cr < end))
+        end = cr;
+    return end;
+}
+} // namespace
+
+bool CarriesPassword(const QString& command) {
+    const std::optional<int> parameter = CommandParameter(command);
+    return !parameter || *parameter == 24 || *parameter == 42;
+}
+
+QString MaskedRequest(const QString& line) {
+    const qsizetype end = NumberEnd(line);
+    if (line.indexOf(QLatin1Char(' ')) != 1 || end < 0)
+        return line.left(1) + u' ' + kMask;
+    // Nothing after the number but the line's end: a read, which carries no password.
+    if (line[end] == u'\r')
+        return line;
+    return line.left(end) + u' ' + kMask;
+}
+
+QString MaskedReply(const QString& raw) {
+    // Letter, blank, digits: the echo as the meter writes it; anything else is masked whole.
+    const qsizetype end = NumberEnd(raw);
+    const bool echo =
+        raw.size() >= 3 && raw[0].isLetter() && raw[1] == u' ' && end > 2 &&
+        std::all_of(raw.begin() + 2, raw.begin() + end, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return echo ? raw.left(end) + u' ' + kMask : kMask;
 }

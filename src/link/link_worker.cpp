@@ -1,6 +1,7 @@
 #include "link/link_worker.h"
 
 #include "link/line_format.h"
+#include "link/link_logging.h"
 #include "link/meter_link.h"
 
 LinkWorker::LinkWorker(MeterPortFactory portFactory, LinkSink& sink, Done done)
@@ -74,6 +75,11 @@ void LinkWorker::openPort(LinkJob& job) {
     job.openResult = port_->open(job.comNumber);
     job.ok = job.openResult.ok();
     comNumber_ = job.ok ? job.comNumber : 0;
+    reportedLost_ = false;
+    if (job.ok)
+        qCInfo(lcLink) << "COM" << job.comNumber << "open";
+    else
+        qCInfo(lcLink) << "COM" << job.comNumber << "not opened:" << job.openResult.message;
 }
 
 void LinkWorker::closePort() {
@@ -86,7 +92,6 @@ void LinkWorker::transact(LinkJob& job) {
     const QChar letter = job.command.isEmpty() ? QChar() : job.command[0];
     for (int attempt = 0; attempt < MeterLink::kAttempts; ++attempt) {
         if (parameter) {
-            rxBuffer_.clear();
             send(job.command, job.checksumDisabled);
             QString reply;
             if (receive(reply, job.checksumDisabled) && ReplyAnswers(reply, letter, *parameter)) {
@@ -101,17 +106,24 @@ void LinkWorker::transact(LinkJob& job) {
     job.reply.clear();
 }
 
+void LinkWorker::reopenIfLost() {
+    if ((port_ && port_->isOpen()) || comNumber_ <= 0)
+        return;
+    // The port is reopened by itself once the device is back (a cable plugged in again).
+    if (!port_)
+        port_ = portFactory_();
+    if (port_->open(comNumber_).ok()) {
+        qCInfo(lcLink) << "COM" << comNumber_ << "reopened";
+        reportedLost_ = false;
+    }
+}
+
 void LinkWorker::send(const QString& command, bool checksumDisabled) {
     deadline_ = SteadyClock::now() + std::chrono::milliseconds(MeterLink::kReplyTimeoutMs);
-    replyComplete_ = false;
-    rxBuffer_.clear();
-    rawReply_.clear();
-    if ((!port_ || !port_->isOpen()) && comNumber_ > 0) {
-        // The port is reopened by itself once the device is back (a cable plugged in again).
-        if (!port_)
-            port_ = portFactory_();
-        port_->open(comNumber_);
-    }
+    assembler_.setChecksums(!checksumDisabled);
+    assembler_.clear();
+    masking_ = CarriesPassword(command);
+    reopenIfLost();
     const bool open = port_ && port_->isOpen();
     if (open)
         port_->discardInput(); // late characters of an earlier reply must not pass for this one
@@ -120,30 +132,30 @@ void LinkWorker::send(const QString& command, bool checksumDisabled) {
         line += LineChecksum(line);
     if (open && !port_->write(line))
         portFailed();
-    if (!checksumDisabled)
-        sink_.logLine(QStringLiteral("Request:  ") + MaskedForLog(QString::fromLatin1(line)));
-}
-
-void LinkWorker::collectCharacters(bool checksumDisabled) {
-    rxBuffer_ += port_->readAll();
-    const qsizetype cr = rxBuffer_.indexOf('\r');
-    if (cr < 0)
-        return;
-    if (!checksumDisabled && rxBuffer_.size() < cr + 3)
-        return;
-    rawReply_ = rxBuffer_;
-    rxBuffer_.clear();
-    replyComplete_ = true;
+    if (!checksumDisabled) {
+        const QString text = QString::fromLatin1(line);
+        sink_.logLine(QStringLiteral("Request:  ") + (masking_ ? MaskedRequest(text) : text));
+    }
 }
 
 void LinkWorker::portFailed() {
-    if (port_)
-        port_->close();
+    if (!port_)
+        return;
+    port_->close();
+    if (!reportedLost_)
+        qCInfo(lcLink) << "COM" << comNumber_ << "lost; reopened when the device is back";
+    reportedLost_ = true;
+}
+
+void LinkWorker::log(const QString& prefix, const QByteArray& raw) {
+    const QString text = QString::fromLatin1(raw);
+    sink_.logLine(prefix + (masking_ ? MaskedReply(text) : text));
 }
 
 bool LinkWorker::receive(QString& reply, bool checksumDisabled) {
     using std::chrono::milliseconds;
-    while (!replyComplete_) {
+    assembler_.setChecksums(!checksumDisabled);
+    while (assembler_.status() == ReplyAssembler::Status::Incomplete) {
         const auto now = SteadyClock::now();
         if (now >= deadline_)
             break;
@@ -152,12 +164,12 @@ bool LinkWorker::receive(QString& reply, bool checksumDisabled) {
             break;
         }
         if (port_->bytesAvailable() > 0) {
-            collectCharacters(checksumDisabled);
+            assembler_.feed(port_->readAll());
             continue;
         }
         const auto remaining = std::chrono::ceil<milliseconds>(deadline_ - now);
         if (port_->waitForReadyRead(static_cast<int>(remaining.count()))) {
-            collectCharacters(checksumDisabled);
+            assembler_.feed(port_->readAll());
         } else if (port_->lost()) {
             portFailed();
         } else if (SteadyClock::now() + milliseconds(1) < deadline_) {
@@ -166,19 +178,17 @@ bool LinkWorker::receive(QString& reply, bool checksumDisabled) {
             portFailed();
         }
     }
-    bool complete = replyComplete_;
-    if (complete && !checksumDisabled && !ReplyChecksumOk(rawReply_))
-        complete = false;
     deadline_ = SteadyClock::now();
-    const QString raw = QString::fromLatin1(complete ? rawReply_ : rawReply_ + rxBuffer_);
+    const bool complete = assembler_.status() == ReplyAssembler::Status::Ok;
     if (complete) {
-        sink_.logLine(QStringLiteral("Response: ") + MaskedForLog(raw));
-        reply = raw.left(raw.indexOf(QLatin1Char('\r')));
+        const QByteArray raw = assembler_.take();
+        log(QStringLiteral("Response: "), raw);
+        reply = QString::fromLatin1(raw.left(raw.indexOf('\r')));
     } else {
-        sink_.logLine(QStringLiteral("Err Response Detected, rx=") + MaskedForLog(raw));
+        log(QStringLiteral("Err Response Detected, rx="), assembler_.received());
         sink_.receiveFailed();
     }
-    replyComplete_ = false;
+    assembler_.clear();
     return complete;
 }
 

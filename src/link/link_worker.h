@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/meter_port.h"
+#include "link/reply_assembler.h"
 
 #include <QByteArray>
 #include <QString>
@@ -57,7 +58,8 @@ private:
     void transact(LinkJob& job);
     void send(const QString& command, bool checksumDisabled);
     bool receive(QString& reply, bool checksumDisabled);
-    void collectCharacters(bool checksumDisabled);
+    void log(const QString& prefix, const QByteArray& raw);
+    void reopenIfLost();
     void portFailed();
     // Waits without spinning; returns early only when the worker is stopping.
     void sleepUntil(SteadyClock::time_point until);
@@ -74,10 +76,11 @@ private:
     // Worker-thread state: the port and the receive state of the transaction on the line.
     std::unique_ptr<MeterPort> port_;
     int comNumber_ = 0;
-    QByteArray rxBuffer_;
-    QByteArray rawReply_;
-    bool replyComplete_ = false;
+    ReplyAssembler assembler_;
     SteadyClock::time_point deadline_;
+    // The last command sent carries a password: its reply and error lines are logged masked.
+    bool masking_ = false;
+    bool reportedLost_ = false;
 
     // A QThread rather than std::thread: the serial port's notifiers only work in threads Qt started.
     std::unique_ptr<QThread> thread_;

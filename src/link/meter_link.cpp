@@ -90,12 +90,20 @@ void MeterLink::closePort() {
     portNumber_ = 0;
 }
 
+void MeterLink::shutDown() {
+    closePort();
+    shutDown_ = true;
+}
+
 bool MeterLink::MeterTransact(const QString& command, QString& reply) {
+    if (shutDown_) {
+        reply.clear();
+        return false;
+    }
     auto request = std::make_shared<Request>();
     request->kind = LinkJob::Kind::Transact;
     request->command = command;
     request->checksumDisabled = checksumDisabled_;
-    LastReply.clear();
     const bool ok = run(request);
     reply = ok ? request->reply : QString();
     return ok;
@@ -109,6 +117,8 @@ bool MeterLink::TransactAndSettle(const QString& command, QString& reply) {
 }
 
 void MeterLink::SendCommand(const QString& command) {
+    if (shutDown_)
+        return;
     auto request = std::make_shared<Request>();
     request->kind = LinkJob::Kind::Send;
     request->command = command;
@@ -117,7 +127,8 @@ void MeterLink::SendCommand(const QString& command) {
 }
 
 bool MeterLink::ReceiveReply(QString& reply) {
-    LastReply.clear();
+    if (shutDown_)
+        return false;
     auto request = std::make_shared<Request>();
     request->kind = LinkJob::Kind::Receive;
     request->checksumDisabled = checksumDisabled_;

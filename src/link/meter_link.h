@@ -33,21 +33,25 @@ public:
     // Opens the link port on COM n, closing any port open before.
     PortOpenResult openPort(int comNumber);
     void closePort();
+    // The end of the session: the port closes, and every request from here on fails at once without
+    // reaching the wire, so code that resumes after the program's log-out cannot talk to the meter.
+    void shutDown();
+    bool isShutDown() const { return shutDown_; }
     bool isPortOpen() const { return portNumber_ != 0; }
     int portNumber() const { return portNumber_; }
 
-    bool MeterTransact(const QString& command, QString& reply);
-    bool TransactAndSettle(const QString& command, QString& reply);
+    // Each caller keeps its reply in a variable of its own: events run inside every wait, and a transaction
+    // started meanwhile (a polling tick) must not be able to change what the caller is about to look at.
+    // Where a reply really does not matter, say so with std::ignore.
+    [[nodiscard]] bool MeterTransact(const QString& command, QString& reply);
+    [[nodiscard]] bool TransactAndSettle(const QString& command, QString& reply);
     // Single steps without validation or retry; the caller pairs each send with one receive.
     void SendCommand(const QString& command);
-    bool ReceiveReply(QString& reply);
+    [[nodiscard]] bool ReceiveReply(QString& reply);
     void WaitMs(int milliseconds);
 
     bool ChecksumDisabled() const { return checksumDisabled_; }
     void setChecksumDisabled(bool disabled) { checksumDisabled_ = disabled; }
-
-    // The reply most callers hand to MeterTransact; ReceiveReply empties it on entry.
-    QString LastReply;
 
     qint32 CommErrorCount() const;
     // Counts one more error and shows the count followed by the suffix in the hidden error box.
@@ -68,6 +72,7 @@ private:
 
     const Clock& clock_;
     std::atomic<bool> checksumDisabled_ = false;
+    bool shutDown_ = false;
     int portNumber_ = 0;
 
     mutable std::mutex stateMutex_; // the log and the error count, written from the worker's thread

@@ -2,6 +2,7 @@
 
 #include "catalogue/param_catalogue.h"
 #include "link/meter_link.h"
+#include "link/reply_fields.h"
 #include "platform/prompter.h"
 #include "util/leading_number.h"
 #include "util/number_format.h"
@@ -104,7 +105,7 @@ bool ParamReader::readUnitCode(const char* command, int& code) {
     if (!link_.MeterTransact(QLatin1String(command), reply))
         return false;
     // The code sits in the two characters after "R nn ".
-    code = static_cast<int>(RoundHalfEven(LeadingNumber(QStringView(reply).mid(5, 2))));
+    code = static_cast<int>(ReplyWhole(reply, 6, 2));
     return true;
 }
 

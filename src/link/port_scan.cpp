@@ -1,7 +1,9 @@
 #include "link/port_scan.h"
 
 #include "link/com_port_map.h"
+#include "link/link_logging.h"
 #include "link/pumped_wait.h"
+#include "link/reply_assembler.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "util/leading_number.h"
@@ -16,12 +18,6 @@ bool validStart(int port) {
     return port >= 1 && port <= kLastStartPort;
 }
 
-// Whole under the checksum rule: a carriage return with at least two characters after it.
-bool whole(const QByteArray& buffer) {
-    const qsizetype cr = buffer.indexOf('\r');
-    return cr >= 0 && buffer.size() >= cr + 3;
-}
-
 // Sends the probe and returns the last whole reply assembled within the wait (empty when none was).
 // A meter's reply ends the wait early; anything else waits the full time, as a later whole reply
 // may still be the meter's.
@@ -29,7 +25,8 @@ QByteArray probe(MeterPort& port) {
     port.readAll();
     if (!port.write(kMeterProbeLine))
         return QByteArray();
-    QByteArray received;
+    // Whole under the checksum rule, whatever the checksum says: the meter may not be using one yet.
+    ReplyAssembler received(true);
     QByteArray reply;
     QElapsedTimer elapsed;
     elapsed.start();
@@ -37,10 +34,8 @@ QByteArray probe(MeterPort& port) {
         const qint64 left = kMeterProbeWaitMs - elapsed.elapsed();
         if (left <= 0 || !port.waitForReadyRead(static_cast<int>(left)))
             break;
-        received += port.readAll();
-        if (whole(received)) {
-            reply.swap(received);
-            received.clear();
+        if (received.feed(port.readAll()) != ReplyAssembler::Status::Incomplete) {
+            reply = received.take();
             if (reply.contains("R "))
                 break;
         }
@@ -94,9 +89,11 @@ int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings,
     }
 
     if (found != 0) {
+        qCInfo(lcLink) << "scan from COM" << start << "found the meter on COM" << found;
         settings.setValue(kCommSettingsSection, kUsbPortKey, QString::number(found));
         return found;
     }
+    qCInfo(lcLink) << "scan from COM" << start << "found no meter";
     prompter.message(QStringLiteral("Q-7300 USB Port was not found"), kAppTitle, PromptButtons::Ok);
     settings.setValue(kCommSettingsSection, kUsbPortKey, QString::number(ComPortMap::kMaxPort + 1));
     return 0;

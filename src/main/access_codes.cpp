@@ -34,6 +34,8 @@ const CodeInfo& Info(AccessCode code) {
 // from a copied settings file slower; they are stored so they can be raised later.
 const QString kHashTag = QStringLiteral("sha256i");
 constexpr int kHashRounds = 20000;
+// A count beyond this in a hand-edited file would keep the password box busy for minutes: no match.
+constexpr int kMostRounds = 1000000;
 
 QByteArray Digest(const QByteArray& salt, const QString& code, int rounds) {
     QByteArray digest = salt + code.toUtf8();
@@ -80,7 +82,7 @@ bool IsAccessCode(const SettingsStore& settings, AccessCode code, const QString&
         return SameBytes(stored.toUtf8(), typed.toUtf8()); // a code written into the file by hand
     bool ok = false;
     const int rounds = parts[1].toInt(&ok);
-    if (!ok || rounds < 1)
+    if (!ok || rounds < 1 || rounds > kMostRounds)
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray digest = QByteArray::fromBase64(parts[3].toLatin1());

@@ -1,9 +1,11 @@
 #include "main/access_control.h"
 
 #include "link/meter_link.h"
+#include "link/reply_fields.h"
 #include "main/access_codes.h"
 #include "platform/prompter.h"
-#include "util/leading_number.h"
+
+#include <tuple>
 
 namespace {
 const QString kRejected = QStringLiteral("-");
@@ -40,16 +42,17 @@ bool AccessControl::EnterAndCheckPassword() {
     }
 
     QString reply;
-    link_.TransactAndSettle(QStringLiteral("S 024 ") + state_.CurrentPassword + QLatin1Char('\r'), reply);
-    if (reply.isEmpty()) {
+    if (!link_.TransactAndSettle(QStringLiteral("S 024 ") + state_.CurrentPassword + QLatin1Char('\r'),
+                                 reply)) {
         prompter_.message(QStringLiteral("No Answer Detected"), kAppTitle, PromptButtons::Ok);
         state_.CurrentPassword = kRejected;
         return false;
     }
 
-    link_.MeterTransact(QStringLiteral("R 017\r"), reply);
+    // A failed read leaves the reply empty, which reads as level 0.
+    std::ignore = link_.MeterTransact(QStringLiteral("R 017\r"), reply);
     // The level is the one digit after "R 17 ".
-    state_.AccessLevel = static_cast<qint32>(RoundHalfEven(LeadingNumber(QStringView(reply).mid(5, 1))));
+    state_.AccessLevel = static_cast<qint32>(ReplyWhole(reply, 6, 1));
     if (state_.AccessLevel != 0)
         return true;
     prompter_.message(QStringLiteral("Wrong password"), kAppTitle, PromptButtons::Ok);

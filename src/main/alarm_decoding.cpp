@@ -1,5 +1,6 @@
 #include "main/alarm_decoding.h"
 
+#include "link/reply_fields.h"
 #include "util/leading_number.h"
 
 #include <array>
@@ -55,7 +56,7 @@ AlarmLabels DecodeAlarms(bool replied, const QString& reply, AlarmWording wordin
         return out;
     }
     bool isNumber = false;
-    const double number = reply.mid(5).trimmed().toDouble(&isNumber);
+    const double number = ReplyText(reply, 6).trimmed().toDouble(&isNumber);
     // Beyond the range of whole numbers the word cannot be read bit by bit.
     constexpr double kLimit = 9.2e18;
     if (!isNumber || !std::isfinite(number) || std::fabs(number) >= kLimit) {

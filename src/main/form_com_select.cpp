@@ -1,9 +1,9 @@
 #include "main/form_com_select.h"
 
-#include "app/app_context.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
 #include "link/port_scan.h"
+#include "main/app_context.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 
@@ -170,5 +170,5 @@ void Form_com_select::Command_cancel_Click() {
 }
 
 void Form_com_select::reject() {
-    Command_cancel_Click();
+    // Escape and the title bar's close come here: only Cancel ends the program, so they do nothing.
 }

@@ -25,7 +25,7 @@ public:
     // cancelled (false).
     bool runSelection();
 
-    // Escape means Cancel too.
+    // Only Cancel ends the program: Escape and closing the window leave it as it is.
     void reject() override;
 
 signals:

@@ -1,11 +1,12 @@
 #include "main/form_main.h"
 
-#include "app/app_context.h"
 #include "link/comm_log_file.h"
 #include "link/meter_link.h"
+#include "link/reply_fields.h"
 #include "main/access_codes.h"
 #include "main/access_control.h"
 #include "main/alarm_decoding.h"
+#include "main/app_context.h"
 #include "main/charts_placement.h"
 #include "main/form_com_select.h"
 #include "main/form_error_list.h"
@@ -14,7 +15,6 @@
 #include "platform/prompter.h"
 #include "platform/user_name.h"
 #include "trend/widget_trend_chart.h"
-#include "util/leading_number.h"
 #include "util/software_version.h"
 
 #include <QCloseEvent>
@@ -32,6 +32,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 const char* const kTemplateName = "valix_certificate_template.xls";
@@ -262,21 +264,25 @@ void Form_main::identifyMeter() {
     MeterLink& link = ctx_.link;
     MeterIdentity& identity = ctx_.identity;
 
-    link.MeterTransact(QStringLiteral("R 65\r"), link.LastReply);
-    identity.MeterModelText = link.LastReply.mid(4);
+    // A read that fails leaves its reply empty, and so the texts.
+    QString model;
+    std::ignore = link.MeterTransact(QStringLiteral("R 65\r"), model);
+    identity.MeterModelText = ReplyText(model, 5).toString();
     if (identity.partnerModel()) {
         commandZeroCheck_->hide();
         frameZeroDriftScan_->hide();
     }
 
-    link.MeterTransact(QStringLiteral("R 124\r"), link.LastReply);
-    if (RoundHalfEven(LeadingNumber(QStringView(link.LastReply).mid(5))) > 0)
+    QString simulation;
+    std::ignore = link.MeterTransact(QStringLiteral("R 124\r"), simulation);
+    if (ReplyWhole(simulation, 6) > 0)
         commandSim_->hide();
 
-    link.MeterTransact(QStringLiteral("R 23\r"), link.LastReply);
-    identity.MeterVersionText = link.LastReply.mid(4);
-    const qsizetype v = link.LastReply.indexOf(QLatin1Char('V'));
-    identity.FirmwareVersionNumber = v < 0 ? 0.0 : LeadingNumber(QStringView(link.LastReply).mid(v + 1));
+    QString version;
+    std::ignore = link.MeterTransact(QStringLiteral("R 23\r"), version);
+    identity.MeterVersionText = ReplyText(version, 5).toString();
+    const qsizetype v = version.indexOf(QLatin1Char('V'));
+    identity.FirmwareVersionNumber = v < 0 ? 0.0 : ReplyNumber(version, v + 2);
 }
 
 void Form_main::exitProgram() {
@@ -286,10 +292,14 @@ void Form_main::exitProgram() {
     stopPolling(); // nothing else on the line between the three closing commands
     MeterLink& link = ctx_.link;
     // Fixed order, replies unchecked: log in at the highest level, stop simulation, leave with "?".
-    link.TransactAndSettle(QStringLiteral("S 24 ") + MasterPassword(ctx_.settings) + QLatin1Char('\r'),
-                           link.LastReply);
-    link.TransactAndSettle(QStringLiteral("S 57 4\r"), link.LastReply);
-    link.TransactAndSettle(QStringLiteral("S 24 ?\r"), link.LastReply);
+    QString reply;
+    std::ignore = link.TransactAndSettle(
+        QStringLiteral("S 24 ") + MasterPassword(ctx_.settings) + QLatin1Char('\r'), reply);
+    std::ignore = link.TransactAndSettle(QStringLiteral("S 57 4\r"), reply);
+    std::ignore = link.TransactAndSettle(QStringLiteral("S 24 ?\r"), reply);
+    // A polling tick that was waiting when Exit was clicked resumes after this: it must not log in again
+    // by the back door or read after the log-out.
+    link.shutDown();
     emit exitRequested();
 }
 
@@ -345,7 +355,7 @@ void Form_main::initMainCharts(int chartIndex) {
 void Form_main::initUpdateRates() {
     const QDateTime now = ctx_.clock.now();
     ctx_.trends.initUpdateRates(ctx_.settings, now);
-    ctx_.values.start(now);
+    ctx_.values.start(ctx_.clock.steadyNow());
 }
 
 void Form_main::startPolling() {
@@ -363,17 +373,25 @@ void Form_main::pollingTick() {
         return;
     const QScopedValueRollback guard(polling_, true);
     const QDateTime now = ctx_.clock.now();
-    if (ctx_.values.takeDue(now)) {
+    if (ctx_.values.takeDue(ctx_.clock.steadyNow())) {
         if (ctx_.flags.ConfigWindowOpen) {
             showValues(BlankLiveValues());
         } else {
-            showValues(ReadLiveValues(ctx_.reads));
+            const LiveValueTexts values = ReadLiveValues(ctx_.reads);
+            // Exit may have been clicked while the reads waited; the window is on its way out.
+            if (exiting_)
+                return;
+            showValues(values);
             frameTotal_->setTitle(QStringLiteral("Total"));
             frameElapsedTime_->setTitle(QStringLiteral("Elapsed Time"));
             ShowMainAlarms();
         }
     }
+    if (exiting_)
+        return;
     ctx_.trends.runSchedule(now, ctx_.flags.CommActive, ctx_.flags.ConfigWindowOpen);
+    if (exiting_)
+        return;
     if (ctx_.flags.SimulationRequested) {
         ctx_.flags.SimulationRequested = false;
         stopPolling();
@@ -392,12 +410,12 @@ void Form_main::showValues(const LiveValueTexts& values) {
 }
 
 void Form_main::ShowMainAlarms() {
-    MeterLink& link = ctx_.link;
-    const bool replied = link.MeterTransact(QStringLiteral("R 106\r"), link.LastReply);
+    QString reply;
+    const bool replied = ctx_.link.MeterTransact(QStringLiteral("R 106\r"), reply);
     QStringList texts;
     for (const QLabel* label : lblAlarms_)
         texts << label->text();
-    ApplyAlarmLabels(DecodeAlarms(replied, link.LastReply, AlarmWording::Main), texts);
+    ApplyAlarmLabels(DecodeAlarms(replied, reply, AlarmWording::Main), texts);
     showAlarmTexts(texts);
 }
 
@@ -473,9 +491,8 @@ void Form_main::zeroCheckClicked() {
 void Form_main::resetTotalClicked() {
     if (!passGate())
         return;
-    MeterLink& link = ctx_.link;
-    link.TransactAndSettle(QStringLiteral("S 57 2\r"), link.LastReply);
-    if (link.LastReply.isEmpty())
+    QString reply;
+    if (!ctx_.link.TransactAndSettle(QStringLiteral("S 57 2\r"), reply))
         ctx_.prompter.message(QStringLiteral("No response detected"), kAppTitle, PromptButtons::Ok);
 }
 

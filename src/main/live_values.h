@@ -1,7 +1,11 @@
 #pragma once
 
-#include <QDateTime>
+#include "platform/clock.h"
+
 #include <QString>
+
+#include <chrono>
+#include <optional>
 
 class ParamReader;
 
@@ -20,22 +24,23 @@ LiveValueTexts ReadLiveValues(ParamReader& reads);
 // What the boxes show while another window has the meter to itself.
 LiveValueTexts BlankLiveValues();
 
-// The live values refresh every half second however often the window's timer ticks.
+// The live values refresh every half second however often the window's timer ticks. The schedule runs on
+// steady time, so a change of the system clock neither stops the refresh nor makes it race.
 struct ValueSchedule {
-    static constexpr qint64 kIntervalMs = 500;
-    QDateTime NextValuesDue;
-    qint64 ValuesIntervalMs = kIntervalMs;
+    static constexpr std::chrono::milliseconds kInterval{500};
+    std::optional<SteadyTime> NextValuesDue; // nothing until started
+    std::chrono::milliseconds ValuesInterval = kInterval;
 
-    void start(const QDateTime& now) {
-        ValuesIntervalMs = kIntervalMs;
-        NextValuesDue = now.addMSecs(ValuesIntervalMs);
+    void start(SteadyTime now) {
+        ValuesInterval = kInterval;
+        NextValuesDue = now + ValuesInterval;
     }
     // True when a refresh is due at now; the due time then moves one interval on, so a refresh that came
     // late repeats on the following ticks until the due time has caught up.
-    bool takeDue(const QDateTime& now) {
-        if (!NextValuesDue.isValid() || !(now > NextValuesDue))
+    bool takeDue(SteadyTime now) {
+        if (!NextValuesDue || !(now > *NextValuesDue))
             return false;
-        NextValuesDue = NextValuesDue.addMSecs(ValuesIntervalMs);
+        *NextValuesDue += ValuesInterval;
         return true;
     }
 };

@@ -65,40 +65,72 @@ private slots:
 
     void replyAnswers_data() {
         QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("parameter");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("echo") << "R 12 71.5" << true;
-        QTest::newRow("echo with leading zero") << "R 012 71.5" << true;
-        QTest::newRow("other letter") << "S 12 71.5" << false;
-        QTest::newRow("lower case") << "r 12 71.5" << false;
-        QTest::newRow("other number") << "R 13 71.5" << false;
-        QTest::newRow("no value") << "R 12" << false;
-        QTest::newRow("31 characters") << QString("R 12 " + QString(26, '1')) << false;
-        QTest::newRow("garbage first") << "#R 12 71.5" << false;
+        QTest::newRow("echo") << "R 12 71.5" << 12 << true;
+        QTest::newRow("echo with leading zero") << "R 012 71.5" << 12 << true;
+        QTest::newRow("other letter") << "S 12 71.5" << 12 << false;
+        QTest::newRow("lower case") << "r 12 71.5" << 12 << false;
+        QTest::newRow("other number") << "R 13 71.5" << 12 << false;
+        QTest::newRow("no value") << "R 12" << 12 << false;
+        QTest::newRow("31 characters") << QString("R 12 " + QString(26, '1')) << 12 << false;
+        QTest::newRow("garbage first") << "#R 12 71.5" << 12 << false;
+        QTest::newRow("zero") << "R 0 5" << 0 << true;
+        // Read by value these would all be 0.
+        QTest::newRow("question mark for zero") << "R ? 5" << 0 << false;
+        QTest::newRow("NUL for zero") << QString("R ") + QChar(0) + QString(" 5") << 0 << false;
+        QTest::newRow("sign") << "R -0 5" << 0 << false;
+        QTest::newRow("point") << "R 0. 5" << 0 << false;
     }
     void replyAnswers() {
         QFETCH(QString, reply);
+        QFETCH(int, parameter);
         QFETCH(bool, accepted);
-        QCOMPARE(ReplyAnswers(reply, QLatin1Char('R'), 12), accepted);
+        QCOMPARE(ReplyAnswers(reply, QLatin1Char('R'), parameter), accepted);
     }
 
-    void passwordsMasked_data() {
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("logged");
-        QTest::newRow("log-in request") << "S 024 4093\r4A"
-                                        << "S 024 ********";
-        QTest::newRow("log-in echo") << "S 24 4093\r7B"
-                                     << "S 24 ********";
-        QTest::newRow("user password") << "R 42 secret\r00"
-                                       << "R 42 ********";
-        QTest::newRow("other parameter") << "S 29 4093\r00"
-                                         << "S 29 4093\r00";
-        QTest::newRow("no value") << "R 24\r00"
-                                  << "R 24\r00";
+    // Which commands carry a password, and how their request is logged.
+    void passwordRequestsMasked_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("masked");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("log-in") << "S 024 4093\r" << true << "S 024 ********";
+        QTest::newRow("odd number") << "S 24. 4093\r" << true << "S 24. ********";
+        QTest::newRow("user password") << "S 42 secret\r" << true << "S 42 ********";
+        QTest::newRow("user password read") << "R 042\r" << true << "R 042\r";
+        QTest::newRow("not a command") << "S24 4093\r" << true << "S ********";
+        QTest::newRow("other parameter") << "S 29 4093\r" << false << "";
+        QTest::newRow("log-in in the value") << "S 29 24 4093\r" << false << "";
     }
-    void passwordsMasked() {
-        QFETCH(QString, line);
+    void passwordRequestsMasked() {
+        QFETCH(QString, command);
+        QFETCH(bool, masked);
+        QFETCH(QString, request);
+        QCOMPARE(CarriesPassword(command), masked);
+        if (masked)
+            QCOMPARE(MaskedRequest(command), request);
+    }
+
+    // A reply or error line to such a command keeps the echo's letter and number only when it starts with
+    // them; the rest, checksum included, never shows.
+    void passwordRepliesMasked_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("echo") << "S 24 4093\r7B"
+                              << "S 24 ********";
+        QTest::newRow("read") << "R 42 secret\r00"
+                              << "R 42 ********";
+        QTest::newRow("noise first") << "\x01#S 24 4093\r7B"
+                                     << "********";
+        QTest::newRow("cut short") << "S 24 40"
+                                   << "S 24 ********";
+        QTest::newRow("nothing") << ""
+                                 << "********";
+    }
+    void passwordRepliesMasked() {
+        QFETCH(QString, raw);
         QFETCH(QString, logged);
-        QCOMPARE(MaskedForLog(line), logged);
+        QCOMPARE(MaskedReply(raw), logged);
     }
 
     void cutAtCr() {

@@ -1,9 +1,12 @@
 // The transaction engine against the simulated meter over a real pseudo-terminal.
+#include "link/line_format.h"
 #include "support/sim_fixture.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+
+#include <tuple>
 
 namespace {
 
@@ -90,6 +93,8 @@ private slots:
         // The echo check fails silently: the reply itself arrived whole.
         QTest::newRow("echo of another number") << "echo" << 2 << 0;
         QTest::newRow("reply in pieces") << "split" << 1 << 0;
+        // Every cut there is, the one between the CR and the checksum among them.
+        QTest::newRow("reply in one-byte pieces") << "bytes" << 1 << 0;
     }
     void retriedFaults() {
         QFETCH(QString, fault);
@@ -108,6 +113,8 @@ private slots:
             f->meter->wrongEcho(1);
         else if (fault == "split")
             f->meter->splitReplies(1, 4, 8);
+        else if (fault == "bytes")
+            f->meter->splitReplies(1, 12, 3);
         QString reply;
         QVERIFY(f->link->MeterTransact("R 012\r", reply));
         QCOMPARE(reply, QString("R 12 71.5"));
@@ -160,12 +167,52 @@ private slots:
         QVERIFY(f->logTexts().isEmpty());
     }
 
+    // Masking follows the command that was sent, not the shape of what is logged: noise before an echo, a
+    // number written oddly, a bad checksum or a silent meter leave no password in the log.
+    void passwordsNeverLoggedInClear_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("firstLines");
+        QTest::newRow("log-in") << "S 024 4093\r"
+                                << "" << QStringList{"Request:  S 024 ********", "Response: S 24 ********"};
+        QTest::newRow("noise before the echo")
+            << "S 024 4093\r"
+            << "garbage" << QStringList{"Request:  S 024 ********", "Err Response Detected, rx=********"};
+        QTest::newRow("wrong checksum")
+            << "S 024 4093\r"
+            << "checksum"
+            << QStringList{"Request:  S 024 ********", "Err Response Detected, rx=S 24 ********"};
+        QTest::newRow("number with a point")
+            << "S 24. 4093\r"
+            << "silent" << QStringList{"Request:  S 24. ********", "Err Response Detected, rx=********"};
+        QTest::newRow("user password")
+            << "S 42 5678\r"
+            << "" << QStringList{"Request:  S 42 ********", "Response: S 42 ********"};
+        QTest::newRow("user password read")
+            << "R 042\r"
+            << ""
+            << QStringList{"Request:  R 042\r" + LineChecksum(QString("R 042\r")), "Response: R 42 ********"};
+    }
     void passwordsNeverLoggedInClear() {
+        QFETCH(QString, command);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, firstLines);
+        f->meter->setParam(42, "5678");
+        if (fault == "garbage")
+            f->meter->garbageBefore(1, "\x01#");
+        else if (fault == "checksum")
+            f->meter->corruptChecksum(1);
+        else if (fault == "silent")
+            f->meter->setSilent(true);
         QString reply;
-        QVERIFY(f->link->MeterTransact("S 024 4093\r", reply));
-        QCOMPARE(reply, QString("S 24 4093"));
-        QCOMPARE(f->meter->accessLevel(), 4);
-        QCOMPARE(f->logTexts(), (QStringList{"Request:  S 024 ********", "Response: S 24 ********"}));
+        std::ignore = f->link->MeterTransact(command, reply);
+        const QStringList log = f->logTexts();
+        QCOMPARE(log.mid(0, 2), firstLines);
+        for (const QString& line : log) {
+            QVERIFY2(!line.contains("4093") && !line.contains("5678"), qPrintable(line));
+            // A checksum tells something of the line it belongs to.
+            QVERIFY2(!line.startsWith("Response") || line.endsWith("********"), qPrintable(line));
+        }
     }
 
     // A timer firing while a transaction waits starts one of its own: it is queued behind the first
@@ -193,16 +240,29 @@ private slots:
 
     void singleSteps() {
         f->meter->setParam(12, "71.5");
-        f->link->LastReply = "old";
         f->link->SendCommand("R 012\r");
         QString reply;
         QVERIFY(f->link->ReceiveReply(reply));
         QCOMPARE(reply, QString("R 12 71.5"));
-        QVERIFY(f->link->LastReply.isEmpty());
         // A receive without a reply on its way times out and counts.
         QVERIFY(!f->link->ReceiveReply(reply));
         QCOMPARE(reply, QString("R 12 71.5"));
         QCOMPARE(f->link->CommErrorCount(), 1);
+    }
+
+    // After the program's log-out nothing reaches the meter any more, and nobody waits for it.
+    void shutDownSendsNothing() {
+        f->link->shutDown();
+        QString reply = "stale";
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!f->link->MeterTransact("R 012\r", reply));
+        QVERIFY(reply.isEmpty());
+        f->link->SendCommand("R 012\r");
+        QVERIFY(!f->link->ReceiveReply(reply));
+        QVERIFY(timer.elapsed() < MeterLink::kReplyTimeoutMs);
+        QVERIFY(f->received().isEmpty());
+        QVERIFY(f->logTexts().isEmpty());
     }
 
     void settleWaitsAfterTheTransaction() {

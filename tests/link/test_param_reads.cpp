@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
@@ -300,7 +301,8 @@ private slots:
     void saveCommLog() {
         Reads r;
         QVERIFY(r.start());
-        r.fixture.link->MeterTransact(QStringLiteral("S 024 4093\r"), r.fixture.link->LastReply);
+        QString reply;
+        QVERIFY(r.fixture.link->MeterTransact(QStringLiteral("S 024 4093\r"), reply));
         r.reader->ReadParamText(12, 10);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("comm.xls"));
@@ -334,6 +336,22 @@ private slots:
         QDir::setCurrent(before);
         QCOMPARE(r.prompter.shown.size(), 1);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A log that cannot be written is not passed over in silence.
+    void saveCommLogFailureIsTold() {
+        CommLogRing ring;
+        ring.append(QDateTime(QDate(2026, 12, 15), QTime(4, 5, 6)), QStringLiteral("line"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("no such folder/log.xls"));
+        ScriptedPrompter prompter;
+        prompter.expect(QStringLiteral("Enter Log Filename"));
+        prompter.expect(QStringLiteral("The communication log could not be written to ") + path);
+        prompter.inputAnswers = {path};
+        SaveCommLog(ring, prompter);
+        QVERIFY2(prompter.strictViolations().isEmpty(), qPrintable(prompter.strictViolations()));
+        QCOMPARE(prompter.shown.last().title, QStringLiteral("Q-7300View"));
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // After 9999 lines the ring starts over at slot 0; a saved file then holds the slots in slot order.

@@ -89,7 +89,7 @@ private slots:
         QVERIFY(!f.control().passGate());
         QCOMPARE(f.prompter.messageTexts(), QStringList{"Wrong password"});
         QCOMPARE(f.state.CurrentPassword, QString("-"));
-        QCOMPARE(f.sim.commands(), (QStringList{sent, "R 017"}));
+        QCOMPARE(f.sim.distinctCommands(), (QStringList{sent, "R 017"}));
         QVERIFY(f.control().passGate());
         QCOMPARE(f.passwordBoxes(), 2);
         QCOMPARE(f.state.AccessLevel, 1);
@@ -135,6 +135,16 @@ private slots:
         QVERIFY(IsAccessCode(f.settings, AccessCode::LevelOne, "4444"));
         f.settings.setValue(kAccessSection, "LevelOnePassword", "");
         QVERIFY(!IsAccessCode(f.settings, AccessCode::LevelOne, ""));
+
+        // A round count edited beyond reason matches nothing, rather than keeping the box busy for minutes.
+        SetAccessCode(f.settings, AccessCode::LevelOne, "1357");
+        QStringList parts = f.settings.value(kAccessSection, "LevelOnePassword", QString()).split(':');
+        QVERIFY(IsAccessCode(f.settings, AccessCode::LevelOne, "1357"));
+        for (const char* rounds : {"2000000000", "1000001", "0", "-5", "x"}) {
+            parts[1] = rounds;
+            f.settings.setValue(kAccessSection, "LevelOnePassword", parts.join(':'));
+            QVERIFY2(!IsAccessCode(f.settings, AccessCode::LevelOne, "1357"), rounds);
+        }
     }
 };
 

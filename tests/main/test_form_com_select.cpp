@@ -1,6 +1,6 @@
-#include "app/app_context.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
+#include "main/app_context.h"
 #include "main/form_com_select.h"
 #include "platform/clock.h"
 #include "support/fake_meter_port.h"
@@ -55,8 +55,9 @@ private slots:
     void okRefusesPortThatCannotBeUsed();
     void okOpensLinkAndStoresChoice_data();
     void okOpensLinkAndStoresChoice();
-    void cancelStoresNothingAndOpensNoPort_data();
     void cancelStoresNothingAndOpensNoPort();
+    void onlyCancelEndsTheSelection_data();
+    void onlyCancelEndsTheSelection();
     void runSelectionWaitsForTheUser_data();
     void runSelectionWaitsForTheUser();
 };
@@ -236,15 +237,7 @@ void TestFormComSelect::okOpensLinkAndStoresChoice() {
     QCOMPARE(rig.bench.openNow(), QList<int>{chosen});
 }
 
-void TestFormComSelect::cancelStoresNothingAndOpensNoPort_data() {
-    QTest::addColumn<bool>("escapeKey");
-    QTest::newRow("Cancel button") << false;
-    QTest::newRow("Escape key") << true;
-}
-
 void TestFormComSelect::cancelStoresNothingAndOpensNoPort() {
-    QFETCH(bool, escapeKey);
-
     Rig rig;
     rig.bench.addMeter(2);
     rig.form.load();
@@ -253,10 +246,7 @@ void TestFormComSelect::cancelStoresNothingAndOpensNoPort() {
     QSignalSpy accepted(&rig.form, &QDialog::accepted);
     QSignalSpy cancelled(&rig.form, &Form_com_select::cancelled);
 
-    if (escapeKey)
-        QTest::keyClick(&rig.form, Qt::Key_Escape);
-    else
-        rig.button("Command_cancel")->click();
+    rig.button("Command_cancel")->click();
 
     QCOMPARE(cancelled.count(), 1);
     QCOMPARE(accepted.count(), 0);
@@ -265,6 +255,36 @@ void TestFormComSelect::cancelStoresNothingAndOpensNoPort() {
     QCOMPARE(rig.bench.opened(), openedAfterScan);
     QVERIFY(!rig.link.isPortOpen());
     QVERIFY(!rig.ctx.flags.CommActive);
+}
+
+// Cancel ends the program, so nothing else may: a stray Escape or a close request leaves the window as
+// it is, waiting for the user's choice.
+void TestFormComSelect::onlyCancelEndsTheSelection_data() {
+    QTest::addColumn<bool>("escapeKey");
+    QTest::newRow("Escape key") << true;
+    QTest::newRow("close request") << false;
+}
+
+void TestFormComSelect::onlyCancelEndsTheSelection() {
+    QFETCH(bool, escapeKey);
+
+    Rig rig;
+    rig.bench.addMeter(2);
+    rig.form.load();
+    QSignalSpy finished(&rig.form, &QDialog::finished);
+    QSignalSpy cancelled(&rig.form, &Form_com_select::cancelled);
+
+    if (escapeKey)
+        QTest::keyClick(&rig.form, Qt::Key_Escape);
+    else
+        QVERIFY(!rig.form.close());
+
+    QVERIFY(rig.form.isVisible());
+    QCOMPARE(cancelled.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    rig.button("Command_ok")->click();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(rig.ctx.flags.CommActive);
 }
 
 void TestFormComSelect::runSelectionWaitsForTheUser_data() {

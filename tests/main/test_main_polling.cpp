@@ -1,5 +1,6 @@
 // The main window alive: the polling tick against the simulated meter, and the buttons behind the gate.
 #include "main/charts_placement.h"
+#include "support/indexed_child.h"
 #include "support/main_fixture.h"
 #include "trend/widget_trend_chart.h"
 
@@ -16,9 +17,9 @@ QString boxText(const Form_main& window, const char* name) {
 }
 
 QStringList alarmLabels(const Form_main& window) {
-    QStringList texts(4);
-    for (QLabel* label : window.findChildren<QLabel*>("lblAlarms"))
-        texts[label->property("index").toInt()] = label->text();
+    QStringList texts;
+    for (const QLabel* label : indexedChildren<QLabel>(&window, "lblAlarms", 4))
+        texts << label->text();
     return texts;
 }
 
@@ -68,14 +69,9 @@ private slots:
         QVERIFY(f.startRunning());
         QList<const TrendBuffer*> trends;
         for (int i = 0; i < 2; ++i) {
-            QLabel* label = nullptr;
-            for (QLabel* l : f.window->findChildren<QLabel*>("lblXaxis"))
-                if (l->property("index").toInt() == i)
-                    label = l;
-            QCOMPARE(label->text(), QString("TIME ( 40.0 secs )"));
-            for (TrendChartView* chart : f.window->findChildren<TrendChartView*>("chartMain"))
-                if (chart->property("index").toInt() == i)
-                    trends << &chart->buffer();
+            QCOMPARE(indexedChild<QLabel>(f.window.get(), "lblXaxis", i)->text(),
+                     QString("TIME ( 40.0 secs )"));
+            trends << &indexedChild<TrendChartView>(f.window.get(), "chartMain", i)->buffer();
         }
         QCOMPARE(trends[0]->title(), QString("FLOW"));
         QCOMPARE(trends[1]->title(), QString("TOTAL"));

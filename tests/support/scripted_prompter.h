@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-// Answers every box from a script and records what was shown.
+// Answers every box from a script and records what was shown. Made strict by expect(), it also holds the
+// program to its word: every box must be one that was expected, in order, and every expected one must show.
 class ScriptedPrompter : public Prompter {
 public:
     struct Shown {
@@ -22,9 +23,27 @@ public:
     QList<PromptAnswer> messageAnswers; // taken in order; Ok (or Yes for Yes/No) when empty
     QStringList inputAnswers;           // taken in order; empty (cancelled) when none left
 
+    // The next box must show this text (a message's text, an input or password box's prompt).
+    void expect(const QString& text) {
+        strict_ = true;
+        expected_ << text;
+    }
+    // Strict without expecting anything: no box may show at all.
+    void expectNothing() { strict_ = true; }
+    // Empty when the strict script held; otherwise what went wrong, for the test's failure message.
+    QString strictViolations() const {
+        QStringList problems;
+        for (const QString& text : unexpected_)
+            problems << QStringLiteral("unexpected box: ") + text;
+        for (const QString& text : expected_)
+            problems << QStringLiteral("expected box never shown: ") + text;
+        return problems.join(QLatin1Char('\n'));
+    }
+
     PromptAnswer message(const QString& text, const QString& title, PromptButtons buttons,
                          PromptIcon icon) override {
         shown.append({QStringLiteral("message"), text, title, buttons, icon, QString()});
+        check(text);
         if (!messageAnswers.isEmpty())
             return messageAnswers.takeFirst();
         return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
@@ -32,11 +51,13 @@ public:
     QString input(const QString& prompt, const QString& title, const QString& defaultText) override {
         shown.append(
             {QStringLiteral("input"), prompt, title, PromptButtons::OkCancel, PromptIcon::None, defaultText});
+        check(prompt);
         return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
     }
     QString password(const QString& prompt, const QString& title) override {
         shown.append({QStringLiteral("password"), prompt, title, PromptButtons::OkCancel, PromptIcon::None,
                       QString()});
+        check(prompt);
         return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
     }
 
@@ -47,4 +68,18 @@ public:
                 texts << s.text;
         return texts;
     }
+
+private:
+    void check(const QString& text) {
+        if (!strict_)
+            return;
+        if (!expected_.isEmpty() && expected_.first() == text)
+            expected_.removeFirst();
+        else
+            unexpected_ << text;
+    }
+
+    bool strict_ = false;
+    QStringList expected_;
+    QStringList unexpected_;
 };

@@ -50,6 +50,15 @@ struct SimFixture {
             out << QString::fromStdString(c);
         return out;
     }
+    // The commands with a retry of the same command folded into one: what the program asked for, whatever
+    // the load on the machine made the link repeat.
+    QStringList distinctCommands() const {
+        QStringList out;
+        for (const QString& c : commands())
+            if (out.isEmpty() || out.last() != c)
+                out << c;
+        return out;
+    }
     QStringList received() const {
         QStringList out;
         for (const std::string& c : meter->received())

@@ -1,0 +1,3 @@
+#include "link/link_logging.h"
+
+Q_LOGGING_CATEGORY(lcLink, "q7300.link", QtWarningMsg)
