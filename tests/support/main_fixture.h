@@ -49,7 +49,9 @@ struct MainFixture {
     std::unique_ptr<AppContext> ctx;
     std::unique_ptr<Form_main> window;
 
-    explicit MainFixture(sim::SimOptions options = {}, bool withTemplate = true) : sim(options) {
+    // The window asks through the scripted prompter unless another one is handed in (real dialogs).
+    explicit MainFixture(sim::SimOptions options = {}, bool withTemplate = true, Prompter* boxes = nullptr)
+        : sim(options) {
         QString why;
         if (!sim.start(&why, false))
             qFatal("simulated meter: %s", qPrintable(why));
@@ -58,8 +60,8 @@ struct MainFixture {
             file.open(QIODevice::WriteOnly);
         }
         ports = std::make_unique<ComPortMap>(sim.portDir.path());
-        ctx.reset(new AppContext{settings, prompter, sim.clock, *sim.link, *ports, sim.portFactory(),
-                                 programDir.path()});
+        ctx.reset(new AppContext{settings, boxes ? *boxes : prompter, sim.clock, *sim.link, *ports,
+                                 sim.portFactory(), programDir.path()});
         window = std::make_unique<Form_main>(*ctx);
     }
 
