@@ -353,9 +353,9 @@ void Form_main::initMainCharts(int chartIndex) {
 }
 
 void Form_main::initUpdateRates() {
-    const QDateTime now = ctx_.clock.now();
+    const SteadyTime now = ctx_.clock.steadyNow();
     ctx_.trends.initUpdateRates(ctx_.settings, now);
-    ctx_.values.start(ctx_.clock.steadyNow());
+    ctx_.values.start(now);
 }
 
 void Form_main::startPolling() {
@@ -372,8 +372,8 @@ void Form_main::pollingTick() {
     if (!ctx_.flags.CommActive || polling_)
         return;
     const QScopedValueRollback guard(polling_, true);
-    const QDateTime now = ctx_.clock.now();
-    if (ctx_.values.takeDue(ctx_.clock.steadyNow())) {
+    const SteadyTime now = ctx_.clock.steadyNow();
+    if (ctx_.values.takeDue(now)) {
         if (ctx_.flags.ConfigWindowOpen) {
             showValues(BlankLiveValues());
         } else {

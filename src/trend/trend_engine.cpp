@@ -150,18 +150,19 @@ void ShowScaled(TrendView& view, TrendScale& scale, const TrendSettings& setting
     view.redraw();
 }
 
-QDateTime AddSeconds(const QDateTime& time, double seconds) {
-    // A hand-edited interval can be anything; keep the step within what a date-time can hold.
-    constexpr double kLimitMs = 1e15;
+SteadyTime AddSeconds(SteadyTime time, double seconds) {
+    // A hand-edited interval can be anything; about thirty years either way keeps the sum within what a
+    // steady time can hold.
+    constexpr double kLimitMs = 1e12;
     double ms = seconds * 1000.0;
     if (std::isnan(ms))
         ms = 0;
-    return time.addMSecs(std::llround(std::clamp(ms, -kLimitMs, kLimitMs)));
+    return time + std::chrono::milliseconds(std::llround(std::clamp(ms, -kLimitMs, kLimitMs)));
 }
 
 // Whether a trend is due at now (strictly later than its due time); if so the due time moves on by one
 // interval, or to now when that is still not later, so a late trend fires once instead of catching up.
-bool ComesDue(QDateTime& due, double interval, const QDateTime& now) {
+bool ComesDue(SteadyTime& due, double interval, SteadyTime now) {
     if (!(now > due))
         return false;
     due = AddSeconds(due, interval);
@@ -204,7 +205,7 @@ QString TrendEngine::mainAxisLabel(int chartIndex, QStringView pattern) const {
     return TrendTimeText(s.NumPoints, s.ChartSampleTime, pattern);
 }
 
-void TrendEngine::initUpdateRates(const SettingsStore& store, const QDateTime& now) {
+void TrendEngine::initUpdateRates(const SettingsStore& store, SteadyTime now) {
     for (int i : {0, 1}) {
         MainTrendSettings[i].ChartSampleTime = LoadChartSampleTime(store, i);
         WindowTrendSettings[i].ChartSampleTime = MainTrendSettings[i].ChartSampleTime;
@@ -212,7 +213,7 @@ void TrendEngine::initUpdateRates(const SettingsStore& store, const QDateTime& n
     }
 }
 
-void TrendEngine::runSchedule(const QDateTime& now, const bool& commActive, const bool& configWindowOpen) {
+void TrendEngine::runSchedule(SteadyTime now, const bool& commActive, const bool& configWindowOpen) {
     if (!commActive)
         return;
     // The due time moves on even while the configuration window keeps the trends from sampling.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/clock.h"
 #include "trend/trend_settings.h"
 #include "trend/trend_view.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -45,8 +45,9 @@ public:
     // Shared state, indexed by chart index (slot 2 is never used).
     std::array<TrendSettings, 3> MainTrendSettings;
     std::array<TrendSettings, 3> WindowTrendSettings;
-    std::array<QDateTime, 3> NextMainDue;
-    std::array<QDateTime, 3> NextWindowDue;
+    // Steady time: setting the system clock does not move a trend's schedule.
+    std::array<SteadyTime, 3> NextMainDue{};
+    std::array<SteadyTime, 3> NextWindowDue{};
     std::array<bool, 3> ChartWindowOpen{};
     std::array<bool, 3> ChartWindowIdle{true, true, true}; // false only while the window's update runs
     std::array<TrendScale, 2> MainScale;
@@ -61,11 +62,11 @@ public:
     // The main window's x-axis label of a trend.
     QString mainAxisLabel(int chartIndex, QStringView pattern) const;
     // Reloads both sample intervals (main and window) and puts the first samples one interval after now.
-    void initUpdateRates(const SettingsStore& store, const QDateTime& now);
+    void initUpdateRates(const SettingsStore& store, SteadyTime now);
     // One tick of the schedule: the main trends, then the open chart windows.
     // The flags are read where they are tested: a sample read lets other events run, and one of them may
     // open the configuration window or lose the link before the next trend's turn.
-    void runSchedule(const QDateTime& now, const bool& commActive, const bool& configWindowOpen);
+    void runSchedule(SteadyTime now, const bool& commActive, const bool& configWindowOpen);
 
     // One sample into a main trend.
     void UpdateMainChart(int chartIndex);

@@ -120,6 +120,29 @@ private slots:
         QCOMPARE(refreshes, 3);
     }
 
+    // The system clock set back an hour (or on a day) changes nothing: values and trends keep their pace.
+    void systemClockChangesLeaveTheSchedulesAlone_data() {
+        QTest::addColumn<qint64>("jumpSeconds");
+        QTest::newRow("set back an hour") << qint64(-3600);
+        QTest::newRow("set on a day") << qint64(86400);
+    }
+    void systemClockChangesLeaveTheSchedulesAlone() {
+        QFETCH(qint64, jumpSeconds);
+        MainFixture f;
+        QVERIFY(f.startRunning());
+        f.sim.clock.set(f.sim.clock.now().addSecs(jumpSeconds));
+        QStringList seen;
+        for (int tick = 1; tick <= 21; ++tick) { // 2.1 s in steps of 100 ms
+            f.sim.meter->clearTranscript();
+            f.sim.clock.advanceMs(100);
+            f.window->pollingTick();
+            seen << f.sim.commands();
+        }
+        QCOMPARE(seen.count("R 106"), 4); // every half second, no more and no less
+        QCOMPARE(seen.count("R 0"), 1);   // both trends sampled once, at 2 s
+        QCOMPARE(seen.count("R 20"), 1);
+    }
+
     void blanksWhileTheConfigurationWindowIsOpen() {
         MainFixture f;
         QVERIFY(f.startRunning());

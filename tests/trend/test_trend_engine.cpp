@@ -14,6 +14,11 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
+// Where a due time stands, in milliseconds after the start.
+long long MsAfter(SteadyTime start, SteadyTime due) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(due - start).count();
+}
+
 // The points as text, "-" for a point that holds no sample, so a failure shows the whole trend.
 QString PointsText(const TrendBuffer& trend) {
     QStringList parts;
@@ -43,7 +48,7 @@ struct Rig {
     }};
     TrendBuffer main0;
     TrendBuffer main1;
-    const QDateTime start{QDate(2026, 3, 2), QTime(9, 30)};
+    const SteadyTime start{std::chrono::hours(30)};
 
     Rig() {
         engine.setMainView(0, &main0);
@@ -69,7 +74,7 @@ struct Rig {
         engine.UpdateChart(0, window, scale, true);
     }
     void tick(qint64 ms, bool commActive = true, bool configWindowOpen = false) {
-        engine.runSchedule(start.addMSecs(ms), commActive, configWindowOpen);
+        engine.runSchedule(start + std::chrono::milliseconds(ms), commActive, configWindowOpen);
     }
 };
 
@@ -543,8 +548,8 @@ private slots:
             seen += sampled() > before ? u'x' : u'.';
         }
         QCOMPARE(seen, samples);
-        const QDateTime& due = window ? rig.engine.NextWindowDue[0] : rig.engine.NextMainDue[0];
-        QCOMPARE(due, rig.start.addMSecs(dueAfter));
+        const SteadyTime due = window ? rig.engine.NextWindowDue[0] : rig.engine.NextMainDue[0];
+        QCOMPARE(MsAfter(rig.start, due), static_cast<long long>(dueAfter));
     }
 
     // The flags count where they are tested: a window opened during trend 0's read stops trend 1.
@@ -561,14 +566,14 @@ private slots:
         engine.setMainView(0, &main0);
         engine.setMainView(1, &main1);
         MemorySettings settings;
-        const QDateTime start(QDate(2026, 3, 2), QTime(9, 30));
+        const SteadyTime start(std::chrono::hours(30));
         engine.initMainCharts(0, settings);
         engine.initMainCharts(1, settings);
         engine.initUpdateRates(settings, start);
-        engine.runSchedule(start.addMSecs(2100), commActive, configWindowOpen);
+        engine.runSchedule(start + std::chrono::milliseconds(2100), commActive, configWindowOpen);
         QCOMPARE(reads, QList<int>{0});
         QCOMPARE(main1.pointCount(), 1);
-        QCOMPARE(engine.NextMainDue[1], start.addMSecs(4000)); // its due time still moved on
+        QCOMPARE(MsAfter(start, engine.NextMainDue[1]), 4000LL); // its due time still moved on
     }
 
     void windowUpdateRunsWithIdleFlagDown() {
