@@ -15,7 +15,7 @@ enum FolderResult : int {
 
 // Makes sure an absolute folder exists, creating the missing levels one by one; returns a FolderResult.
 // Levels created before a failing one are left in place.
-int CreateFolderPath(const QString& folder);
+[[nodiscard]] int CreateFolderPath(const QString& folder);
 
 // Makes sure the folder of filePath exists (offering to create it) and that a file can be written and
 // deleted there; tells the user what went wrong and returns false otherwise. The folder is the text up to

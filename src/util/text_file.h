@@ -10,11 +10,11 @@
 
 // Replaces the file with the lines. Characters that Windows-1252 lacks are written as '?'. False when the
 // file cannot be written.
-bool WriteTextLines(const QString& path, const QStringList& lines);
+[[nodiscard]] bool WriteTextLines(const QString& path, const QStringList& lines);
 
 // Appends one line, creating the file when it is missing. False when the file cannot be written.
-bool AppendTextLine(const QString& path, const QString& line);
+[[nodiscard]] bool AppendTextLine(const QString& path, const QString& line);
 
 // The lines of the file. CR LF, a lone LF and a lone CR all end a line, so a file edited elsewhere still
 // reads; a line end at the very end adds no empty line. Nothing when the file cannot be opened.
-std::optional<QStringList> ReadTextLines(const QString& path);
+[[nodiscard]] std::optional<QStringList> ReadTextLines(const QString& path);

@@ -245,7 +245,7 @@ private slots:
         f.prompter.inputAnswers << "4093";
         f.window->findChild<QPushButton*>("Command_reset_total")->click();
         QCOMPARE(f.sim.commands(), (QStringList{"S 024 4093", "R 017", "S 57 2"}));
-        QVERIFY(std::stod(f.sim.meter->param(20)) < 1.0); // it counts on from zero
+        QVERIFY(QString::fromStdString(f.sim.meter->param(20)).toDouble() < 1.0); // it counts on from zero
         QVERIFY(f.prompter.messageTexts().isEmpty());
 
         f.sim.meter->setSilent(true);
