@@ -1,18 +1,20 @@
 // Transactions per second through the meter link against the simulated meter on a pseudo-terminal,
-// beside a bare write/poll/read loop against the same meter in the same run, unpaced and paced at 115200
-// baud, and once more while the window's thread is kept busy (8 ms of work every 16 ms, as a repainting
-// chart would). Each figure is the median of several rounds that alternate between the bare loop and the
-// link, so a passing disturbance of the machine touches both alike.
+// beside a bare write/poll/read loop against the same meter in the same run. Rounds alternate between
+// the bare loop and the link, so a passing disturbance of the machine touches both alike; every figure is
+// the median of its rounds.
 //
-// With a busy window the link is called twice: from a thread of its own (a logger, say), beside the bare
-// loop also running while the window is busy, which shows whether the link depends on the window; and
-// from the window's thread itself, which by definition only gets the share of that thread that the busy
-// work leaves.
+// Three comparisons, in order of what they say about the program:
+//   - paced at 115200 baud, as on the real wire: the headline;
+//   - paced, with the window's thread busy 8 ms of every 16 (a repainting chart) and both callers on that
+//     thread: the bare loop lets the busy work in between its transactions, the link while it waits, so
+//     both carry the same load;
+//   - unpaced: with no wire time left, this mostly measures how the window's thread, the link's worker and
+//     the simulator share the machine's cores, and is printed as that.
 //
-//   build/bin/bench_link_throughput [transactions-unpaced] [transactions-paced] [rounds]
+//   build/bin/bench_link_throughput [--rounds N] [--paced N] [--unpaced N]
 #include "bare_serial.h"
+#include "bench_platform.h"
 #include "link/meter_link.h"
-#include "link/pumped_wait.h"
 #include "link/serial_meter_port.h"
 #include "platform/clock.h"
 #include "sim/meter_simulator.h"
@@ -25,7 +27,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,29 +37,67 @@ namespace {
 
 const char kCommand[] = "R 012\r4C";
 
-// The bare client: the same command, nothing in between.
-double bareLoop(const std::string& device, int count) {
+// The window's thread kept busy as a repainting chart keeps it; counts the time it took.
+class BusyWindow {
+public:
+    BusyWindow() {
+        timer_.setInterval(16);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 8) {
+            }
+            busyNs_ += t.nsecsElapsed();
+        });
+    }
+    void start() {
+        busyNs_ = 0;
+        timer_.start();
+    }
+    // Stops, and gives the busy share of the time since start.
+    double stop(double seconds) {
+        timer_.stop();
+        return seconds > 0 ? busyNs_ / 1e9 / seconds : 0;
+    }
+
+private:
+    QTimer timer_;
+    qint64 busyNs_ = 0;
+};
+
+struct Round {
+    double perSecond = 0;
+    double seconds = 0;
+};
+
+// The bare client: the same command, nothing in between, or the window's events between transactions
+// when it shares the window's thread.
+Round bareLoop(const std::string& device, int count, bool pumpEvents) {
     const int fd = OpenBarePort(device);
     if (fd < 0)
-        return 0;
+        return {};
     int ok = 0;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         ok += BareTransact(fd, kCommand) ? 1 : 0;
+        if (pumpEvents)
+            QCoreApplication::processEvents();
+    }
     const double seconds = timer.nsecsElapsed() / 1e9;
     ::close(fd);
-    return ok / seconds;
+    return {ok / seconds, seconds};
 }
 
-double linkLoop(MeterLink& link, int count) {
+Round linkLoop(MeterLink& link, int count) {
     QString reply;
     int ok = 0;
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < count; ++i)
         ok += link.MeterTransact(QString::fromLatin1(kCommand, 6), reply) ? 1 : 0;
-    return ok / (timer.nsecsElapsed() / 1e9);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return {ok / seconds, seconds};
 }
 
 // What a hand-off to another thread and back costs on this machine, with nothing else to do: the floor
@@ -93,25 +132,30 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double onOwnThread(const std::function<double()>& work) {
-    double result = 0;
-    RunWhilePumping([&] { result = work(); });
-    return result;
+void figure(const char* label, double perSecond, const char* note = "") {
+    std::printf("  %-54s %8.0f/s%s\n", label, perSecond, note);
 }
 
-void report(const std::string& label, double bare, double link, double goal) {
-    const double ratio = bare > 0 ? link / bare : 0;
-    std::printf("%-62s bare %8.0f/s  link %8.0f/s  ratio %.3f  goal %.2f %s\n", label.c_str(), bare, link,
-                ratio, goal, ratio >= goal ? "met" : "NOT met");
+void ratio(double link, double bare, double goal) {
+    const double r = bare > 0 ? link / bare : 0;
+    if (goal > 0)
+        std::printf("  %-54s %8.3f   goal %.2f %s\n", "link / bare", r, goal, r >= goal ? "met" : "NOT met");
+    else
+        std::printf("  %-54s %8.3f\n", "link / bare", r);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const int unpaced = argc > 1 ? std::atoi(argv[1]) : 3000;
-    const int paced = argc > 2 ? std::atoi(argv[2]) : 300;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    const BenchOptions options(argc, argv, {{"--rounds", 5}, {"--paced", 300}, {"--unpaced", 3000}});
+    if (!options.ok()) {
+        options.usage();
+        return 2;
+    }
+    const int rounds = options["--rounds"];
+    const int paced = options["--paced"];
+    const int unpaced = options["--unpaced"];
 
     QTemporaryDir ports;
     sim::MeterSimulator meter;
@@ -124,50 +168,77 @@ int main(int argc, char* argv[]) {
 
     SystemClock clock;
     MeterLink link(SerialMeterPort::factory(ports.path()), clock);
-
-    QTimer busy;
-    busy.setInterval(16);
-    QObject::connect(&busy, &QTimer::timeout, [] {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 8) {
+    // The bare loop has the device to itself: the link's port is open only for the link's rounds.
+    auto linkRound = [&](auto&& measure) -> Round {
+        if (!link.openPort(1).ok()) {
+            std::fprintf(stderr, "link port did not open\n");
+            std::exit(1);
         }
-    });
+        const Round round = measure();
+        link.closePort();
+        return round;
+    };
+    BusyWindow busy;
 
-    std::printf("transactions per round: %d unpaced, %d paced; %d rounds, medians\n", unpaced, paced, rounds);
-    std::vector<double> handOffs;
-    for (int r = 0; r < rounds; ++r)
-        handOffs.push_back(handOffRoundTrips(unpaced));
-    std::printf("thread hand-off and back, nothing else: %.0f/s (%.1f us each)\n", median(handOffs),
-                1e6 / median(handOffs));
-    for (const int baud : {0, 115200}) {
-        meter.setPacingBaud(baud);
-        const int count = baud ? paced : unpaced;
-        std::vector<double> bare, plain, bareBusy, ownThreadBusy, windowThreadBusy;
+    std::printf("meter link against the simulated meter: %d rounds, bare and link rounds alternating, "
+                "medians\n",
+                rounds);
+
+    meter.setPacingBaud(115200);
+    {
+        std::vector<double> bare, viaLink;
         for (int r = 0; r < rounds; ++r) {
-            // The bare loop has the device to itself.
-            link.closePort();
-            bare.push_back(bareLoop(meter.devicePath(), count));
-            busy.start();
-            bareBusy.push_back(onOwnThread([&] { return bareLoop(meter.devicePath(), count); }));
-            busy.stop();
-            if (!link.openPort(1).ok()) {
-                std::fprintf(stderr, "link port did not open\n");
-                return 1;
-            }
-            plain.push_back(linkLoop(link, count));
-            busy.start();
-            ownThreadBusy.push_back(onOwnThread([&] { return linkLoop(link, count); }));
-            windowThreadBusy.push_back(linkLoop(link, count));
-            busy.stop();
+            bare.push_back(bareLoop(meter.devicePath(), paced, false).perSecond);
+            viaLink.push_back(linkRound([&] { return linkLoop(link, paced); }).perSecond);
         }
-        const double goal = baud ? 0.98 : 0.95;
-        const std::string name = baud ? "paced 115200" : "unpaced";
-        report(name, median(bare), median(plain), goal);
-        report(name + ", busy window, caller on a thread of its own", median(bareBusy), median(ownThreadBusy),
-               goal);
-        report(name + ", busy window, caller on the window's thread", median(bareBusy),
-               median(windowThreadBusy), goal);
+        std::printf("\npaced at 115200 baud, as on the real wire (%d transactions a round)\n", paced);
+        figure("bare write/poll/read loop (baseline)", median(bare));
+        figure("MeterLink::MeterTransact", median(viaLink));
+        ratio(median(viaLink), median(bare), 0.98);
+    }
+    {
+        std::vector<double> bare, viaLink, bareBusy, linkBusy;
+        for (int r = 0; r < rounds; ++r) {
+            busy.start();
+            const Round b = bareLoop(meter.devicePath(), paced, true);
+            bare.push_back(b.perSecond);
+            bareBusy.push_back(busy.stop(b.seconds));
+            const Round l = linkRound([&] {
+                busy.start();
+                const Round round = linkLoop(link, paced);
+                linkBusy.push_back(busy.stop(round.seconds));
+                return round;
+            });
+            viaLink.push_back(l.perSecond);
+        }
+        char bareNote[64], linkNote[64];
+        std::snprintf(bareNote, sizeof bareNote, "   busy work %2.0f%% of the time", 100 * median(bareBusy));
+        std::snprintf(linkNote, sizeof linkNote, "   busy work %2.0f%% of the time", 100 * median(linkBusy));
+        std::printf(
+            "\npaced at 115200 baud, the window's thread busy 8 ms of every 16, callers on that thread\n");
+        figure("bare loop, events run between transactions (baseline)", median(bare), bareNote);
+        figure("MeterLink::MeterTransact, events run while it waits", median(viaLink), linkNote);
+        ratio(median(viaLink), median(bare), 0.98);
+    }
+
+    meter.setPacingBaud(0);
+    {
+        std::vector<double> handOffs, bare, viaLink;
+        for (int r = 0; r < rounds; ++r) {
+            handOffs.push_back(handOffRoundTrips(unpaced));
+            bare.push_back(bareLoop(meter.devicePath(), unpaced, false).perSecond);
+            viaLink.push_back(linkRound([&] { return linkLoop(link, unpaced); }).perSecond);
+        }
+        std::printf(
+            "\nunpaced, no wire time: mostly how the window's thread, the link's worker and the simulator\n"
+            "share %u cores (%d transactions a round)\n",
+            std::thread::hardware_concurrency(), unpaced);
+        char note[64];
+        std::snprintf(note, sizeof note, "   %.1f us each", 1e6 / median(handOffs));
+        figure("thread hand-off and back, nothing else", median(handOffs), note);
+        figure("bare write/poll/read loop (baseline)", median(bare));
+        figure("MeterLink::MeterTransact", median(viaLink));
+        ratio(median(viaLink), median(bare), 0);
     }
     return 0;
 }

@@ -1,15 +1,23 @@
-// What one polling cycle of the main window costs the window's thread, beside the time the cycle takes
-// on the wire. The meter is the simulator on a pseudo-terminal, paced at 115200 baud; the window is shown
-// (offscreen when there is no display) so its repaints are counted too.
+// What one polling cycle of the main window costs, and how much of it is the link. The meter is the
+// simulator on a pseudo-terminal, paced at 115200 baud; the window is shown (offscreen when there is no
+// display) so its repaints are counted too.
 //
-// Figures, all medians over the cycles:
-//   - wall time of a cycle, and the window thread's CPU time within it: their ratio is the share of the
-//     window's thread that polling takes (the rest is free for the user);
-//   - the wall time of the cycle's transactions beside a bare write/poll/read loop sending the same lines
-//     to the same meter in the same run: what the link costs over the wire itself.
+// Every round runs, one after the other on the window's thread:
+//   - one cycle: pollingTick and the repaint it asked for, its wall time and the window thread's CPU time;
+//   - the very lines that cycle sent, again through MeterLink::MeterTransact with nothing else around them:
+//     the link's share of the cycle, apart from formatting and repainting;
+//   - the same lines through a bare write/poll/read loop (the baseline), the link's port closed meanwhile;
+//   - the deliberate wait the cycle makes before it reads the units, as long as it really takes here.
+// So a drift in the machine's load touches the cycle, the link and the baseline alike.
 //
-//   build/bin/bench_polling_cycle [cycles]
+// A round in which the link sent a line more than once (a retry: the simulator received it twice in a
+// row) is not a normal cycle; such rounds are counted and left out of the medians, and so are cycles that
+// sent other lines than the live values and, when due, one sample per trend. Cycles with trend samples are
+// reported apart from those without.
+//
+//   build/bin/bench_polling_cycle [--rounds N]
 #include "bare_serial.h"
+#include "bench_platform.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
 #include "link/serial_meter_port.h"
@@ -19,6 +27,7 @@
 #include "platform/dialog_prompter.h"
 #include "platform/settings_store.h"
 #include "sim/meter_simulator.h"
+#include "trend/trend_settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -44,26 +54,61 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The same lines as the cycle, written and answered with nothing in between: ms for all of them.
+// A line repeated straight after itself is the link's retry; the program never asks twice in a row here.
+std::vector<std::string> withoutRepeats(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (out.empty() || out.back() != line)
+            out.push_back(line);
+    return out;
+}
+
+// ms for the lines written and answered with nothing in between; negative when a reply did not come.
 double bareLines(const std::string& device, const std::vector<std::string>& lines) {
     const int fd = OpenBarePort(device);
     if (fd < 0)
-        return 0;
+        return -1;
     QElapsedTimer timer;
     timer.start();
+    bool ok = true;
     for (const std::string& line : lines)
-        if (!BareTransact(fd, line))
-            break;
+        ok = ok && BareTransact(fd, line);
     const double ms = timer.nsecsElapsed() / 1e6;
     ::close(fd);
-    return ms;
+    return ok ? ms : -1;
+}
+
+struct Round {
+    std::vector<std::string> commands; // as the program asked for them, without repeats
+    bool retried = false;              // the cycle sent a line more than once
+    bool replayFailed = false; // the same lines again, through the link or bare, did not go through once each
+    double cycleMs = 0, cycleCpuMs = 0;
+    double linkMs = 0, linkCpuMs = 0;
+    double bareMs = 0;
+    double waitMs = 0;
+};
+
+void row(const char* label, double ms, const std::string& note = {}) {
+    std::printf("  %-50s %8.2f ms%s\n", label, ms, note.c_str());
+}
+
+std::string share(const char* of, double piece, double whole) {
+    char text[64];
+    std::snprintf(text, sizeof text, "   %s %.3f", of, whole > 0 ? piece / whole : 0);
+    return text;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    DrawOffscreenWithoutDisplay();
     QApplication app(argc, argv);
-    const int cycles = argc > 1 ? std::max(3, std::atoi(argv[1])) : 40;
+    const BenchOptions options(argc, argv, {{"--rounds", 40}});
+    if (!options.ok()) {
+        options.usage();
+        return 2;
+    }
+    const int rounds = options["--rounds"];
 
     QTemporaryDir folder;
     sim::MeterSimulator meter;
@@ -81,10 +126,13 @@ int main(int argc, char* argv[]) {
     ComPortMap ports(folder.path());
     AppContext ctx(settings, prompter, clock, link, ports, SerialMeterPort::factory(folder.path()),
                    folder.path());
-    if (!link.openPort(1).ok()) {
-        std::fprintf(stderr, "link port did not open\n");
-        return 1;
-    }
+    auto openLink = [&] {
+        if (!link.openPort(1).ok()) {
+            std::fprintf(stderr, "link port did not open\n");
+            std::exit(1);
+        }
+    };
+    openLink();
     ctx.flags.CommActive = true;
     BuildCatalogue(ctx.catalogue, QStringLiteral(" MK3 V5.21"));
 
@@ -95,61 +143,124 @@ int main(int argc, char* argv[]) {
     window.show();
     QCoreApplication::processEvents();
 
-    // Cycles with the live values only, and cycles where both trends sample too (every fourth: the
-    // trends sample every 2 s, the values every 0.5 s), measured apart.
-    struct Kind {
-        const char* name;
-        std::vector<double> wall, cpu;
-        std::vector<std::string> lines;
-    };
-    Kind valuesOnly{"live values only", {}, {}, {}}, withTrends{"live values and both trends", {}, {}, {}};
-    for (int i = 0; i < cycles; ++i) {
+    // What a cycle sends besides the live values when the trends are due: one sample of each.
+    std::vector<std::string> trendCommands;
+    for (int i : {0, 1})
+        trendCommands.push_back("R " +
+                                std::to_string(TrendDataParam(ctx.trends.MainTrendSettings[i].DataType)));
+
+    std::vector<Round> all;
+    for (int r = 0; r < rounds; ++r) {
+        Round round;
         meter.clearTranscript();
-        clock.advanceMs(501);
+        clock.advanceMs(501); // the values are due every cycle, the trends (every 2 s) every fourth
         QElapsedTimer timer;
-        const double cpu0 = threadCpuMs();
+        double cpu0 = threadCpuMs();
         timer.start();
         window.pollingTick();
-        QCoreApplication::processEvents(); // the repaint the new texts and points asked for
-        const double cpuMs = threadCpuMs() - cpu0;
-        const double wallMs = timer.nsecsElapsed() / 1e6;
-        std::vector<std::string> lines = meter.received();
-        Kind& kind = lines.size() > 8 ? withTrends : valuesOnly;
-        kind.cpu.push_back(cpuMs);
-        kind.wall.push_back(wallMs);
-        kind.lines = std::move(lines);
-    }
-    // The cycle waits 100 ms on purpose before its reads; that wait, as long as it really takes here, is
-    // not wire time.
-    std::vector<double> waits;
-    for (int i = 0; i < 10; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        // The repaint the new texts and points asked for, and whatever that posts in turn (a chart's scene
+        // updates its view later): until no event is left.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+        round.cycleCpuMs = threadCpuMs() - cpu0;
+        round.cycleMs = timer.nsecsElapsed() / 1e6;
+        const std::vector<std::string> raw = meter.received();
+        const std::vector<std::string> lines = withoutRepeats(raw);
+        round.commands = withoutRepeats(meter.receivedCommands());
+        round.retried = lines.size() != raw.size();
+
+        // The link's share: the same lines through the link, from the same thread.
+        meter.clearTranscript();
+        QString reply;
+        bool replied = true;
+        cpu0 = threadCpuMs();
+        timer.restart();
+        for (const std::string& command : round.commands)
+            replied = link.MeterTransact(QString::fromStdString(command + '\r'), reply) && replied;
+        round.linkCpuMs = threadCpuMs() - cpu0;
+        round.linkMs = timer.nsecsElapsed() / 1e6;
+        round.replayFailed = !replied || meter.received().size() != round.commands.size();
+
+        // The baseline has the device to itself.
+        link.closePort();
+        round.bareMs = bareLines(meter.devicePath(), lines);
+        openLink();
+        round.replayFailed = round.replayFailed || round.bareMs < 0;
+
+        timer.restart();
         link.WaitMs(100);
-        waits.push_back(timer.nsecsElapsed() / 1e6);
+        round.waitMs = timer.nsecsElapsed() / 1e6;
+        all.push_back(std::move(round));
     }
-    const double waitMs = median(waits);
     link.closePort();
 
-    std::printf(
-        "polling cycle, %d cycles at 115200 baud, medians; the deliberate wait in each cycle: %.2f ms\n",
-        cycles, waitMs);
-    for (const Kind* kind : {&valuesOnly, &withTrends}) {
-        if (kind->wall.empty())
+    // The live values' lines are what most cycles send before any trend sample.
+    std::map<std::vector<std::string>, int> valueLineSets;
+    auto valueLinesOf = [&](const std::vector<std::string>& commands) {
+        const bool sampled = commands.size() >= trendCommands.size() &&
+                             std::equal(trendCommands.begin(), trendCommands.end(),
+                                        commands.end() - static_cast<std::ptrdiff_t>(trendCommands.size()));
+        return std::vector<std::string>(
+            commands.begin(),
+            commands.end() - (sampled ? static_cast<std::ptrdiff_t>(trendCommands.size()) : 0));
+    };
+    for (const Round& round : all)
+        ++valueLineSets[valueLinesOf(round.commands)];
+    const std::vector<std::string> valueLines =
+        std::max_element(valueLineSets.begin(), valueLineSets.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    std::vector<std::string> sampledLines = valueLines;
+    sampledLines.insert(sampledLines.end(), trendCommands.begin(), trendCommands.end());
+
+    std::vector<const Round*> valuesOnly, withTrends;
+    int retried = 0, replayFailed = 0, other = 0;
+    std::vector<double> waits;
+    for (const Round& round : all) {
+        waits.push_back(round.waitMs);
+        if (round.retried)
+            ++retried;
+        else if (round.replayFailed)
+            ++replayFailed;
+        else if (round.commands == valueLines)
+            valuesOnly.push_back(&round);
+        else if (round.commands == sampledLines)
+            withTrends.push_back(&round);
+        else
+            ++other;
+    }
+    const double waitMs = median(waits);
+
+    std::printf("polling cycle at 115200 baud, %d rounds (a cycle, its lines through the link, the same "
+                "lines bare), medians\n",
+                rounds);
+    std::printf("left out: %d cycle(s) in which the link retried a line, %d in which the lines again did not "
+                "go through once each, %d with other lines\n",
+                retried, replayFailed, other);
+    std::printf("the cycle's deliberate wait before it reads the units: %.2f ms\n", waitMs);
+    const std::pair<const char*, const std::vector<const Round*>*> kinds[] = {
+        {"live values only", &valuesOnly}, {"live values and one sample per trend", &withTrends}};
+    for (const auto& [name, kind] : kinds) {
+        if (kind->empty())
             continue;
-        std::vector<double> bare;
-        for (std::size_t i = 0; i < kind->wall.size(); ++i)
-            bare.push_back(bareLines(meter.devicePath(), kind->lines));
-        const double wallMs = median(kind->wall), cpuMs = median(kind->cpu), bareMs = median(bare);
-        const double lineMs = wallMs - waitMs;
-        std::printf("%s: %zu cycles, %zu lines each\n", kind->name, kind->wall.size(), kind->lines.size());
-        std::printf("  cycle wall time                       %8.2f ms\n", wallMs);
-        std::printf("  window thread CPU time in the cycle   %8.2f ms   share of the cycle %.3f\n", cpuMs,
-                    wallMs > 0 ? cpuMs / wallMs : 0);
-        std::printf("  the cycle's lines through the link    %8.2f ms\n", lineMs);
-        std::printf("  the same lines, bare loop (baseline)  %8.2f ms   link / bare %.3f\n", bareMs,
-                    bareMs > 0 ? lineMs / bareMs : 0);
-        std::printf("  window thread CPU / bare wire time    %8.3f\n", bareMs > 0 ? cpuMs / bareMs : 0);
+        std::vector<double> cycle, cycleCpu, viaLink, linkCpu, bare;
+        for (const Round* round : *kind) {
+            cycle.push_back(round->cycleMs);
+            cycleCpu.push_back(round->cycleCpuMs);
+            viaLink.push_back(round->linkMs);
+            linkCpu.push_back(round->linkCpuMs);
+            bare.push_back(round->bareMs);
+        }
+        const double cycleMs = median(cycle), cpuMs = median(cycleCpu), linkMs = median(viaLink),
+                     bareMs = median(bare);
+        std::printf("\n%s: %zu cycles, %zu lines each\n", name, kind->size(), kind->front()->commands.size());
+        row("whole cycle, wall time (pollingTick and repaint)", cycleMs);
+        row("  window thread CPU time in it", cpuMs, share("share of the cycle", cpuMs, cycleMs));
+        row("  the deliberate wait", waitMs);
+        row("  the same lines through MeterTransact", linkMs, share("share of the cycle", linkMs, cycleMs));
+        row("    window thread CPU time in them", median(linkCpu));
+        row("  the rest: formatting, labels, trends, repaint", cycleMs - waitMs - linkMs);
+        row("the same lines, bare loop (baseline)", bareMs);
+        std::printf("  %-50s %8.3f\n", "link / bare", bareMs > 0 ? linkMs / bareMs : 0);
     }
     return 0;
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+// What a benchmark program needs around its measurements: somewhere to draw when the machine has no
+// display, and a few numeric options given as "--name N".
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <string>
+
+// Scripts run the benchmarks on machines without a display; call before constructing the application.
+inline void DrawOffscreenWithoutDisplay() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Positive whole numbers by name, each with its default. Anything else on the command line makes ok()
+// false, and usage() says what is accepted.
+class BenchOptions {
+public:
+    BenchOptions(int argc, char* argv[], std::initializer_list<std::pair<const char*, int>> defaults)
+        : program_(argv[0]) {
+        for (const auto& [name, value] : defaults)
+            values_[name] = value;
+        defaults_ = values_;
+        for (int i = 1; i < argc; ++i) {
+            const auto known = values_.find(argv[i]);
+            const int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+            if (known == values_.end() || value <= 0) {
+                ok_ = false;
+                return;
+            }
+            known->second = value;
+            ++i;
+        }
+    }
+    bool ok() const { return ok_; }
+    int operator[](const std::string& name) const { return values_.at(name); }
+    void usage() const {
+        std::fprintf(stderr, "usage: %s", program_.c_str());
+        for (const auto& [name, value] : defaults_)
+            std::fprintf(stderr, " [%s N, default %d]", name.c_str(), value);
+        std::fprintf(stderr, "\n");
+    }
+
+private:
+    std::string program_;
+    std::map<std::string, int> values_;
+    std::map<std::string, int> defaults_;
+    bool ok_ = true;
+};
