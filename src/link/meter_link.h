@@ -72,7 +72,7 @@ private:
 
     const Clock& clock_;
     std::atomic<bool> checksumDisabled_ = false;
-    bool shutDown_ = false;
+    std::atomic<bool> shutDown_ = false;
     int portNumber_ = 0;
 
     mutable std::mutex stateMutex_; // the log and the error count, written from the worker's thread
