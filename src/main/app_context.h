@@ -5,6 +5,7 @@
 #include "link/param_reads.h"
 #include "main/access_control.h"
 #include "main/live_values.h"
+#include "main/main_procedures.h"
 #include "platform/prompter.h"
 #include "trend/trend_engine.h"
 
@@ -17,15 +18,6 @@ class ComPortMap;
 class MeterLink;
 class Prompter;
 class SettingsStore;
-
-// What the meter told us at start-up; other windows read it.
-struct MeterIdentity {
-    QString MeterModelText;
-    QString MeterVersionText;
-    double FirmwareVersionNumber = 0.0;
-    QString UserName;
-    bool partnerModel() const { return MeterModelText.contains(QStringLiteral("Q-7340")); }
-};
 
 // Flags the windows share to keep out of each other's way on the link.
 struct SharedFlags {

@@ -2,7 +2,6 @@
 
 #include "link/comm_log_file.h"
 #include "link/meter_link.h"
-#include "link/reply_fields.h"
 #include "main/access_codes.h"
 #include "main/access_control.h"
 #include "main/alarm_decoding.h"
@@ -11,6 +10,7 @@
 #include "main/form_com_select.h"
 #include "main/form_error_list.h"
 #include "main/live_values.h"
+#include "main/main_procedures.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "platform/user_name.h"
@@ -32,8 +32,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <tuple>
 
 namespace {
 const char* const kTemplateName = "valix_certificate_template.xls";
@@ -261,28 +259,13 @@ Form_main::LoadResult Form_main::load() {
 }
 
 void Form_main::identifyMeter() {
-    MeterLink& link = ctx_.link;
-    MeterIdentity& identity = ctx_.identity;
-
-    // A read that fails leaves its reply empty, and so the texts.
-    QString model;
-    std::ignore = link.MeterTransact(QStringLiteral("R 65\r"), model);
-    identity.MeterModelText = ReplyText(model, 5).toString();
-    if (identity.partnerModel()) {
+    const IdentifyResult result = IdentifyMeter(ctx_.link, ctx_.identity);
+    if (ctx_.identity.partnerModel()) {
         commandZeroCheck_->hide();
         frameZeroDriftScan_->hide();
     }
-
-    QString simulation;
-    std::ignore = link.MeterTransact(QStringLiteral("R 124\r"), simulation);
-    if (ReplyWhole(simulation, 6) > 0)
+    if (result.simulationLocked)
         commandSim_->hide();
-
-    QString version;
-    std::ignore = link.MeterTransact(QStringLiteral("R 23\r"), version);
-    identity.MeterVersionText = ReplyText(version, 5).toString();
-    const qsizetype v = version.indexOf(QLatin1Char('V'));
-    identity.FirmwareVersionNumber = v < 0 ? 0.0 : ReplyNumber(version, v + 2);
 }
 
 void Form_main::exitProgram() {
@@ -290,16 +273,7 @@ void Form_main::exitProgram() {
         return;
     exiting_ = true;
     stopPolling(); // nothing else on the line between the three closing commands
-    MeterLink& link = ctx_.link;
-    // Fixed order, replies unchecked: log in at the highest level, stop simulation, leave with "?".
-    QString reply;
-    std::ignore = link.TransactAndSettle(
-        QStringLiteral("S 24 ") + MasterPassword(ctx_.settings) + QLatin1Char('\r'), reply);
-    std::ignore = link.TransactAndSettle(QStringLiteral("S 57 4\r"), reply);
-    std::ignore = link.TransactAndSettle(QStringLiteral("S 24 ?\r"), reply);
-    // A polling tick that was waiting when Exit was clicked resumes after this: it must not log in again
-    // by the back door or read after the log-out.
-    link.shutDown();
+    LogOutForExit(ctx_.link, MasterPassword(ctx_.settings));
     emit exitRequested();
 }
 
@@ -410,12 +384,11 @@ void Form_main::showValues(const LiveValueTexts& values) {
 }
 
 void Form_main::ShowMainAlarms() {
-    QString reply;
-    const bool replied = ctx_.link.MeterTransact(QStringLiteral("R 106\r"), reply);
+    const AlarmLabels alarms = ReadMainAlarms(ctx_.link);
     QStringList texts;
     for (const QLabel* label : lblAlarms_)
         texts << label->text();
-    ApplyAlarmLabels(DecodeAlarms(replied, reply, AlarmWording::Main), texts);
+    ApplyAlarmLabels(alarms, texts);
     showAlarmTexts(texts);
 }
 
@@ -491,8 +464,7 @@ void Form_main::zeroCheckClicked() {
 void Form_main::resetTotalClicked() {
     if (!passGate())
         return;
-    QString reply;
-    if (!ctx_.link.TransactAndSettle(QStringLiteral("S 57 2\r"), reply))
+    if (!ResetTotal(ctx_.link))
         ctx_.prompter.message(QStringLiteral("No response detected"), kAppTitle, PromptButtons::Ok);
 }
 

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // Answers the program's real dialogs as they appear: types the password into a password box and takes OK
@@ -65,6 +67,23 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
     return condition();
 }
 
+// The running window with real dialogs, answered with the master password, and time passing.
+struct DialogRig {
+    DialogPrompter dialogs;
+    MainFixture f{{}, true, &dialogs};
+    std::unique_ptr<RunningClock> clock;
+    std::unique_ptr<DialogAnswerer> answerer;
+
+    bool start() {
+        if (!f.startRunning())
+            return false;
+        clock = std::make_unique<RunningClock>(f.sim.clock);
+        answerer = std::make_unique<DialogAnswerer>("4093");
+        return true;
+    }
+    QPushButton* resetTotal() const { return f.window->findChild<QPushButton*>("Command_reset_total"); }
+};
+
 } // namespace
 
 class MainWindowTimersTest : public QObject {
@@ -73,19 +92,17 @@ private slots:
     // Each click logs in with what was typed and resets the total; the polling between and inside the
     // clicks neither swallows the password box nor turns the meter's answer into "No response detected".
     void resetTotalWhilePolling() {
-        DialogPrompter dialogs;
-        MainFixture f({}, true, &dialogs);
-        QVERIFY(f.startRunning());
-        RunningClock clock(f.sim.clock);
-        DialogAnswerer answerer("4093");
+        DialogRig rig;
+        QVERIFY(rig.start());
+        MainFixture& f = rig.f;
+        const DialogAnswerer& answerer = *rig.answerer;
         f.sim.meter->delayReplies(-1, 3); // every reply takes a little while, as on a real cable
-        auto* resetTotal = f.window->findChild<QPushButton*>("Command_reset_total");
         int polledDuringClicks = 0;
         constexpr int kClicks = 30;
         for (int click = 0; click < kClicks; ++click) {
             f.ctx->access.CurrentPassword.clear(); // so every click asks again
             f.sim.meter->clearTranscript();
-            QTest::mouseClick(resetTotal, Qt::LeftButton);
+            QTest::mouseClick(rig.resetTotal(), Qt::LeftButton);
             QCOMPARE(answerer.passwordBoxes, click + 1);
             QVERIFY2(answerer.messages.isEmpty(), qPrintable(answerer.messages.join(", ")));
             const QStringList asked = f.sim.commands().filter(QRegularExpression("^S "));
@@ -98,18 +115,16 @@ private slots:
 
     // A meter that ignores the reset is reported on every click, whatever the polling reads meanwhile.
     void ignoredResetIsReportedWhilePolling() {
-        DialogPrompter dialogs;
-        MainFixture f({}, true, &dialogs);
-        QVERIFY(f.startRunning());
-        RunningClock clock(f.sim.clock);
-        DialogAnswerer answerer("4093");
+        DialogRig rig;
+        QVERIFY(rig.start());
+        MainFixture& f = rig.f;
+        const DialogAnswerer& answerer = *rig.answerer;
         f.sim.meter->dropReplies(-1, "S 57");
-        auto* resetTotal = f.window->findChild<QPushButton*>("Command_reset_total");
         int polledDuringClicks = 0;
         constexpr int kClicks = 6;
         for (int click = 0; click < kClicks; ++click) {
             f.sim.meter->clearTranscript();
-            QTest::mouseClick(resetTotal, Qt::LeftButton);
+            QTest::mouseClick(rig.resetTotal(), Qt::LeftButton);
             QCOMPARE(answerer.messages.size(), click + 1);
             QCOMPARE(answerer.messages.last(), QString("No response detected"));
             polledDuringClicks += f.sim.commands().contains("R 106") ? 1 : 0;

@@ -1,0 +1,43 @@
+#include "main/main_procedures.h"
+
+#include "link/meter_link.h"
+#include "link/reply_fields.h"
+
+#include <tuple>
+
+IdentifyResult IdentifyMeter(MeterLink& link, MeterIdentity& identity) {
+    QString model;
+    std::ignore = link.MeterTransact(QStringLiteral("R 65\r"), model);
+    identity.MeterModelText = ReplyText(model, 5).toString();
+
+    IdentifyResult result;
+    QString simulation;
+    std::ignore = link.MeterTransact(QStringLiteral("R 124\r"), simulation);
+    result.simulationLocked = ReplyWhole(simulation, 6) > 0;
+
+    QString version;
+    std::ignore = link.MeterTransact(QStringLiteral("R 23\r"), version);
+    identity.MeterVersionText = ReplyText(version, 5).toString();
+    const qsizetype v = version.indexOf(QLatin1Char('V'));
+    identity.FirmwareVersionNumber = v < 0 ? 0.0 : ReplyNumber(version, v + 2);
+    return result;
+}
+
+AlarmLabels ReadMainAlarms(MeterLink& link) {
+    QString reply;
+    const bool replied = link.MeterTransact(QStringLiteral("R 106\r"), reply);
+    return DecodeAlarms(replied, reply, AlarmWording::Main);
+}
+
+bool ResetTotal(MeterLink& link) {
+    QString reply;
+    return link.TransactAndSettle(QStringLiteral("S 57 2\r"), reply);
+}
+
+void LogOutForExit(MeterLink& link, const QString& masterPassword) {
+    QString reply;
+    std::ignore = link.TransactAndSettle(QStringLiteral("S 24 ") + masterPassword + QLatin1Char('\r'), reply);
+    std::ignore = link.TransactAndSettle(QStringLiteral("S 57 4\r"), reply);
+    std::ignore = link.TransactAndSettle(QStringLiteral("S 24 ?\r"), reply);
+    link.shutDown();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "main/alarm_decoding.h"
+
+#include <QString>
+
+class MeterLink;
+
+// What the meter told us at start-up; other windows read it.
+struct MeterIdentity {
+    QString MeterModelText;
+    QString MeterVersionText;
+    double FirmwareVersionNumber = 0.0;
+    QString UserName;
+    bool partnerModel() const { return MeterModelText.contains(QStringLiteral("Q-7340")); }
+};
+
+// The main window's business with the meter, as plain procedures: the window calls them and shows what
+// they return, and a command-line tool can run the same.
+
+struct IdentifyResult {
+    bool simulationLocked = false; // the meter offers no simulation: the Simulation button goes
+};
+// Reads the model (65), the simulation lock (124) and the version text (23) into the identity. A read that
+// fails leaves its text empty.
+IdentifyResult IdentifyMeter(MeterLink& link, MeterIdentity& identity);
+
+// Reads the status word (106) and decodes it for the main window's labels.
+AlarmLabels ReadMainAlarms(MeterLink& link);
+
+// Resets the total and the elapsed time (action 2 on parameter 57); false when the meter did not answer.
+[[nodiscard]] bool ResetTotal(MeterLink& link);
+
+// The end of a session: log in at the highest level, stop a running simulation, log out with "?", in that
+// order and whatever the replies; then the link is shut, so code that resumes after the log-out (a polling
+// tick that was waiting) cannot reach the meter any more.
+void LogOutForExit(MeterLink& link, const QString& masterPassword);
