@@ -180,6 +180,10 @@ void TrendEngine::setMainView(int chartIndex, TrendView* view) {
         mainViews_[chartIndex] = view;
 }
 
+TrendView* TrendEngine::mainView(int chartIndex) const {
+    return IsTrendIndex(chartIndex) ? mainViews_[chartIndex] : nullptr;
+}
+
 void TrendEngine::setChartWindowUpdate(int chartIndex, std::function<void()> updateChart) {
     if (IsTrendIndex(chartIndex))
         windowUpdates_[chartIndex] = std::move(updateChart);
@@ -251,12 +255,16 @@ void TrendEngine::UpdateMainChart(int chartIndex) {
     if (!IsTrendIndex(chartIndex) || !mainViews_[chartIndex])
         return;
     TrendView& view = *mainViews_[chartIndex];
+    const qint16 dataType = MainTrendSettings[chartIndex].DataType;
     double sample = 0;
-    if (!takeSample(MainTrendSettings[chartIndex].DataType, sample))
+    if (!takeSample(dataType, sample))
         return;
     // Read after the sample: the read lets other events run, and a chart window's Save may have replaced
-    // the settings meanwhile.
+    // the settings meanwhile. A Save that changed the quantity also replaced the points: a sample of the
+    // old quantity would be charted under the new one's title.
     const TrendSettings& settings = MainTrendSettings[chartIndex];
+    if (settings.DataType != dataType)
+        return;
     TrendScale& scale = MainScale[chartIndex];
     const int numPoints = settings.NumPoints;
     Extremes extremes;
@@ -325,11 +333,15 @@ void TrendEngine::UpdateChart(int chartIndex, TrendView& windowView, TrendScale&
                               bool windowVisible) {
     if (!windowVisible || !IsTrendIndex(chartIndex))
         return;
+    const qint16 dataType = WindowTrendSettings[chartIndex].DataType;
     double sample = 0;
-    if (!takeSample(WindowTrendSettings[chartIndex].DataType, sample))
+    if (!takeSample(dataType, sample))
         return;
-    // Read after the sample: the window's editors may have changed the settings while the read waited.
+    // Read after the sample: the window's editors may have changed the settings while the read waited. A
+    // new quantity left the trend fresh, and the old one's sample would fill every point under the new title.
     TrendSettings& settings = WindowTrendSettings[chartIndex];
+    if (settings.DataType != dataType)
+        return;
     const int numPoints = settings.NumPoints;
     Extremes extremes;
     if (IsFresh(windowView)) {
@@ -345,6 +357,62 @@ void TrendEngine::UpdateChart(int chartIndex, TrendView& windowView, TrendScale&
         WriteLastReadBack(windowView, sample, extremes);
     }
     ShowScaled(windowView, windowScale, settings, extremes);
+}
+
+void TrendEngine::selectWindowScaleMode(int chartIndex, int mode, TrendView& windowView,
+                                        TrendScale& windowScale) {
+    if (!IsTrendIndex(chartIndex))
+        return;
+    WindowTrendSettings[chartIndex].VerticalMarginFixed = static_cast<qint16>(mode);
+    if (mode == 0) {
+        // A point without a sample leaves the reference as it was.
+        windowView.setCursor(1);
+        ReadPoint(windowView, windowScale.ScaleRef);
+    }
+}
+
+bool TrendEngine::changeWindowDataType(int chartIndex, int dataType, TrendView& windowView) {
+    if (!IsTrendIndex(chartIndex) || dataType == WindowTrendSettings[chartIndex].DataType)
+        return false;
+    WindowTrendSettings[chartIndex].DataType = static_cast<qint16>(dataType);
+    windowView.setPointCount(1);
+    windowView.setCursor(1);
+    const QString title = TrendDataTitle(dataType);
+    if (!title.isEmpty())
+        windowView.setTitle(title);
+    // The old quantity's line goes at once rather than at the next sample.
+    windowView.redraw();
+    return true;
+}
+
+void TrendEngine::rescaleForMargin(int chartIndex, MarginBand band, TrendView& windowView,
+                                   TrendScale& windowScale) {
+    if (!IsTrendIndex(chartIndex))
+        return;
+    windowView.setCursor(1);
+    double first = TrendView::kNoSample;
+    if (!ReadPoint(windowView, first))
+        return; // no sample to centre the band on
+    // A 32-bit band, and unlike the % scale's a zero band stays zero.
+    const double d =
+        static_cast<float>(first * static_cast<double>(WindowTrendSettings[chartIndex].VerticalMargin) / 200);
+    Extremes extremes;
+    extremes.take(first);
+    if (band == MarginBand::AllPoints) {
+        const int count = windowView.pointCount();
+        for (int p = 2; p <= count; ++p) {
+            windowView.setCursor(p);
+            double value = TrendView::kNoSample;
+            if (ReadPoint(windowView, value))
+                extremes.take(value);
+        }
+        windowView.setCursor(1);
+    }
+    // A negative point 1 gives a negative band; as in the % scale the axis still runs from low to high.
+    windowScale.AxisMin = extremes.lowest - std::fabs(d);
+    windowScale.AxisMax = extremes.highest + std::fabs(d);
+    ApplyTrendScale(windowView, windowScale);
+    windowView.redraw();
 }
 
 void ResetTrendView(TrendView& view) {

@@ -54,6 +54,7 @@ public:
 
     // The main window's chart of a trend; null leaves that trend without updates.
     void setMainView(int chartIndex, TrendView* view);
+    TrendView* mainView(int chartIndex) const;
     // What the schedule calls for an open chart window; an empty function means no window.
     void setChartWindowUpdate(int chartIndex, std::function<void()> updateChart);
 
@@ -75,6 +76,18 @@ public:
     ChartWindowStart initChart(int chartIndex, TrendView& windowView, TrendScale& windowScale);
     // One sample into a chart window's trend; nothing while the window is hidden.
     void UpdateChart(int chartIndex, TrendView& windowView, TrendScale& windowScale, bool windowVisible);
+
+    // A chart window's scale option (0 % scale, 1 manual, 2 auto). The % scale takes its reference from
+    // point 1, the oldest point shown, leaving the cursor there.
+    void selectWindowScaleMode(int chartIndex, int mode, TrendView& windowView, TrendScale& windowScale);
+    // A chart window's quantity. A new one cuts the trend to one point with the cursor on it, the fresh
+    // state, so the next sample fills every point; false when the quantity is the one charted already.
+    bool changeWindowDataType(int chartIndex, int dataType, TrendView& windowView);
+    // Shows an accepted margin at once, around point 1's value (the cursor is left on point 1): on Enter the
+    // band around all points, on leaving the field the band around point 1 alone. The next sample scales by
+    // the mode again.
+    enum class MarginBand { AllPoints, FirstPoint };
+    void rescaleForMargin(int chartIndex, MarginBand band, TrendView& windowView, TrendScale& windowScale);
 
 private:
     bool takeSample(int dataType, double& sample) const;

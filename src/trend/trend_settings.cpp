@@ -4,6 +4,8 @@
 #include "util/leading_number.h"
 #include "util/number_format.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -65,6 +67,22 @@ TrendSettings LoadMainTrendSettings(const SettingsStore& store, int chartIndex) 
     s.ChartMax = LoadFloat(store, "ChartMax", chartIndex, defaults.ChartMax);
     s.DataType = LoadInt16(store, "DataType", chartIndex, static_cast<qint16>(chartIndex));
     return s;
+}
+
+void StoreTrendSetting(SettingsStore& store, const char* stem, int chartIndex, const QString& text) {
+    store.setValue(kChartSettingsSection, Key(stem, chartIndex), text);
+}
+
+QString StoredNumberText(double value) {
+    std::array<char, 400> buffer{}; // the longest plain double, the smallest denormal, takes 330 characters
+    const float single = static_cast<float>(value);
+    const auto result =
+        static_cast<double>(single) == value
+            ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), single, std::chars_format::fixed)
+            : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return QString::number(value, 'g', 17);
+    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
 // The leading number, for the settings load and the schedule start alike: a hand-edited "1.5 s" then

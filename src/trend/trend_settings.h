@@ -23,6 +23,14 @@ inline const QString kChartSettingsSection = QStringLiteral("Chart Settings");
 // The main trend's settings of chart index 0 or 1 as stored, each absent key taking its default.
 TrendSettings LoadMainTrendSettings(const SettingsStore& store, int chartIndex);
 
+// Stores one setting of chart index 0 or 1 as its text.
+void StoreTrendSetting(SettingsStore& store, const char* stem, int chartIndex, const QString& text);
+
+// A setting's number as stored: the shortest text that reads back as the same value, with "." as the point
+// whatever the user's locale, in plain digits. A value that is a 32-bit float reads as that float ("0.7",
+// not the float's exact binary value).
+QString StoredNumberText(double value);
+
 // The stored sample interval of a chart index, read the same way LoadMainTrendSettings reads it.
 double LoadChartSampleTime(const SettingsStore& store, int chartIndex);
 

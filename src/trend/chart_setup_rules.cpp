@@ -1,0 +1,91 @@
+#include "trend/chart_setup_rules.h"
+
+#include "util/leading_number.h"
+#include "util/number_format.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kLimitRange = 1000000.0f;
+
+bool InRange(float value, float low, float high) {
+    return value >= low && value <= high;
+}
+
+EditorResult Accepted(double value, QStringView pattern) {
+    return {true, FormatNumber(value, pattern), value};
+}
+
+EditorResult Rejected(double current, QStringView pattern) {
+    return {false, FormatNumber(current, pattern), current};
+}
+
+// The number in the other limit's box, or its current value when the box holds none.
+float OtherLimit(const QString& text, float current, const QLocale& locale) {
+    const std::optional<double> number = TypedNumber(text, locale);
+    return number ? static_cast<float>(*number) : current;
+}
+
+} // namespace
+
+std::optional<double> TypedNumber(const QString& text, const QLocale& locale) {
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double value = trimmed.toDouble(&ok); // the program's own form, whatever the locale
+    if (!ok && locale.decimalPoint() != QStringLiteral(".")) {
+        // Digit grouping is refused: under a decimal-comma locale "1.000" would otherwise read as a thousand.
+        QLocale regional = locale;
+        regional.setNumberOptions(QLocale::RejectGroupSeparator);
+        value = regional.toDouble(trimmed, &ok);
+    }
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+EditorResult EditPointCount(const QString& text, EditorExit exit, int current, const QLocale& locale) {
+    const std::optional<double> number = TypedNumber(text, locale);
+    if (!number)
+        return {false, text, static_cast<double>(current)};
+    const long long points = RoundHalfEven(*number);
+    const long long most = exit == EditorExit::Enter ? 1000 : 300;
+    if (points >= 5 && points <= most)
+        return {true, QString::number(points), static_cast<double>(points)};
+    return {false, QString::number(current), static_cast<double>(current)};
+}
+
+EditorResult EditSampleRate(const QString& text, EditorExit exit, double current, QStringView leavePattern,
+                            const QLocale& locale) {
+    const std::optional<double> number = TypedNumber(text, locale);
+    const float seconds = number ? static_cast<float>(*number) : 0.0f;
+    if (number && InRange(seconds, 0.5f, 10.0f))
+        return Accepted(seconds, u"0.0");
+    return Rejected(static_cast<float>(current), exit == EditorExit::Enter ? u"0.0" : leavePattern);
+}
+
+EditorResult EditMargin(const QString& text, float current, const QLocale& locale) {
+    const std::optional<double> number = TypedNumber(text, locale);
+    const float margin = number ? static_cast<float>(*number) : 0.0f;
+    if (number && InRange(margin, 0.0f, 100.0f))
+        return Accepted(margin, u"0.0");
+    return Rejected(current, u"0.0");
+}
+
+EditorResult EditMin(const QString& text, const QString& maxText, float current, float currentMax,
+                     const QLocale& locale) {
+    const std::optional<double> number = TypedNumber(text, locale);
+    const float min = number ? static_cast<float>(*number) : 0.0f;
+    if (number && InRange(min, -kLimitRange, kLimitRange) && min <= OtherLimit(maxText, currentMax, locale))
+        return Accepted(min, u"0.0000");
+    return Rejected(current, u"0.0000");
+}
+
+EditorResult EditMax(const QString& text, const QString& minText, float current, float currentMin,
+                     const QLocale& locale) {
+    const std::optional<double> number = TypedNumber(text, locale);
+    const float max = number ? static_cast<float>(*number) : 0.0f;
+    if (number && InRange(max, -kLimitRange, kLimitRange) && max > OtherLimit(minText, currentMin, locale))
+        return Accepted(max, u"0.0000");
+    return Rejected(current, u"0.0000");
+}
