@@ -13,19 +13,29 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    // The application name stays the executable's name: it names the settings file.
-    app.setApplicationVersion(GetSoftwareVersion());
+namespace {
 
+struct Options {
+    bool demo = false;
+    QString accessCodeName; // empty unless a code is to be changed
+};
+
+// The command line is read before the window system is needed, so --help, --version and
+// --set-access-code work on a machine without a display (over ssh, in a script).
+std::optional<int> ParseCommandLine(int argc, char* argv[], Options& options) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Monitors, configures and verifies a Q-7300 thermal mass flow meter."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption demoOption(QStringLiteral("demo"),
                                         QStringLiteral("Run against a simulated meter instead of hardware."));
     parser.addOption(demoOption);
@@ -35,16 +45,52 @@ int main(int argc, char* argv[]) {
                        "SaveRestorePassword or LevelOnePassword) to the line read from standard input."),
         QStringLiteral("name"));
     parser.addOption(codeOption);
-    parser.process(app);
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(parser.errorText()));
+        return 1;
+    }
+    if (parser.isSet(helpOption)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "%s: unexpected argument '%s'\n",
+                     qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(parser.positionalArguments().constFirst()));
+        return 1;
+    }
+    options.demo = parser.isSet(demoOption);
+    options.accessCodeName = parser.value(codeOption);
+    return std::nullopt;
+}
 
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // The application name stays the executable's name: it names the settings file.
+    QCoreApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
+    QCoreApplication::setApplicationVersion(GetSoftwareVersion());
+    Options options;
+    if (const std::optional<int> exitCode = ParseCommandLine(argc, argv, options))
+        return *exitCode;
+    if (!options.accessCodeName.isEmpty()) {
+        FileSettingsStore settings(FileSettingsStore::defaultFilePath());
+        return SetAccessCodeFromInput(settings, options.accessCodeName);
+    }
+
+    QApplication app(argc, argv);
     FileSettingsStore settings(FileSettingsStore::defaultFilePath());
-    if (parser.isSet(codeOption))
-        return SetAccessCodeFromInput(settings, parser.value(codeOption));
     QString portFolder = ComPortMap::defaultFolder();
 
     DemoMeter demo;
     QString demoNote;
-    if (parser.isSet(demoOption)) {
+    if (options.demo) {
         int com = StoredPortNumber(settings.value(kCommSettingsSection, kUsbPortKey, QStringLiteral("1")));
         if (com < 1 || com > 254)
             com = 1;
@@ -78,6 +124,7 @@ int main(int argc, char* argv[]) {
     // The start-up runs before the window appears: the port window is all the user sees until then.
     if (window.load() == Form_main::LoadResult::Cancelled)
         return 0;
+    window.fitToScreen();
     window.show();
     return app.exec();
 }

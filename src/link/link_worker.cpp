@@ -57,6 +57,7 @@ void LinkWorker::execute(LinkJob& job) {
         break;
     case LinkJob::Kind::Transact:
         transact(job);
+        sink_.transactionEnded(job.ok);
         break;
     case LinkJob::Kind::Send:
         send(job.command, job.checksumDisabled);
@@ -64,6 +65,7 @@ void LinkWorker::execute(LinkJob& job) {
         break;
     case LinkJob::Kind::Receive:
         job.ok = receive(job.reply, job.checksumDisabled);
+        sink_.transactionEnded(job.ok);
         break;
     }
 }
@@ -94,10 +96,13 @@ void LinkWorker::transact(LinkJob& job) {
         if (parameter) {
             send(job.command, job.checksumDisabled);
             QString reply;
-            if (receive(reply, job.checksumDisabled) && ReplyAnswers(reply, letter, *parameter)) {
-                job.ok = true;
-                job.reply = reply;
-                return;
+            if (receive(reply, job.checksumDisabled)) {
+                if (ReplyAnswers(reply, letter, *parameter)) {
+                    job.ok = true;
+                    job.reply = reply;
+                    return;
+                }
+                sink_.wrongReply();
             }
         }
         sleepUntil(SteadyClock::now() + std::chrono::milliseconds(MeterLink::kRetryWaitMs));
@@ -115,6 +120,7 @@ void LinkWorker::reopenIfLost() {
     if (port_->open(comNumber_).ok()) {
         qCInfo(lcLink) << "COM" << comNumber_ << "reopened";
         reportedLost_ = false;
+        sink_.portReopened();
     }
 }
 
@@ -185,8 +191,9 @@ bool LinkWorker::receive(QString& reply, bool checksumDisabled) {
         log(QStringLiteral("Response: "), raw);
         reply = QString::fromLatin1(raw.left(raw.indexOf('\r')));
     } else {
-        log(QStringLiteral("Err Response Detected, rx="), assembler_.received());
-        sink_.receiveFailed();
+        const QByteArray received = assembler_.received();
+        log(QStringLiteral("Err Response Detected, rx="), received);
+        sink_.receiveFailed(!received.isEmpty());
     }
     assembler_.clear();
     return complete;

@@ -14,13 +14,20 @@
 #include <memory>
 #include <mutex>
 
-// Where the worker records what happened on the line, as it happens: lines for the communication log and
-// failed receives to count. Called from the worker's thread.
+// Where the worker records what happened on the line, as it happens: lines for the communication log,
+// failed attempts to count, and how each transaction ended. Called from the worker's thread.
 class LinkSink {
 public:
     virtual ~LinkSink() = default;
     virtual void logLine(const QString& text) = 0;
-    virtual void receiveFailed() = 0;
+    // No whole, valid reply in time; garbled when something did arrive (a wrong checksum, stray or
+    // incomplete characters) rather than nothing at all.
+    virtual void receiveFailed(bool garbled) = 0;
+    // A valid reply that does not answer the command sent.
+    virtual void wrongReply() = 0;
+    virtual void transactionEnded(bool answered) = 0;
+    // The port came back by itself after it was lost: whatever answers now may be another device.
+    virtual void portReopened() = 0;
 };
 
 struct LinkJob {

@@ -80,6 +80,7 @@ PortOpenResult MeterLink::openPort(int comNumber) {
     request->comNumber = comNumber;
     run(request);
     portNumber_ = request->ok ? comNumber : 0;
+    changeHealth([](LinkHealth& health) { health.state = LinkHealth::State::Waiting; });
     return request->openResult;
 }
 
@@ -163,8 +164,39 @@ void MeterLink::countCommError(const QString& suffix) {
     emit commErrorTextChanged(text);
 }
 
-void MeterLink::receiveFailed() {
+void MeterLink::receiveFailed(bool garbled) {
+    changeHealth([garbled](LinkHealth& health) { ++(garbled ? health.badReplies : health.noReplies); });
     countCommError(QStringLiteral(": No Response Detected"));
+}
+
+void MeterLink::wrongReply() {
+    changeHealth([](LinkHealth& health) { ++health.badReplies; });
+}
+
+void MeterLink::transactionEnded(bool answered) {
+    const QDateTime now = clock_.now();
+    changeHealth([&](LinkHealth& health) { health.transactionEnded(answered, now); });
+}
+
+void MeterLink::portReopened() {
+    ++reopenCount_;
+}
+
+template <typename Change> void MeterLink::changeHealth(Change change) {
+    bool changed = false;
+    {
+        std::lock_guard lock(stateMutex_);
+        const LinkHealth before = health_;
+        change(health_);
+        changed = !(health_ == before);
+    }
+    if (changed)
+        emit healthChanged();
+}
+
+LinkHealth MeterLink::health() const {
+    std::lock_guard lock(stateMutex_);
+    return health_;
 }
 
 CommLogRing MeterLink::CommLog() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/comm_log.h"
+#include "link/link_health.h"
 #include "link/link_worker.h"
 #include "link/meter_port.h"
 
@@ -58,27 +59,40 @@ public:
     void countCommError(const QString& suffix);
     QString commErrorText() const;
 
+    LinkHealth health() const;
+    // How often the port has come back by itself after it was lost; whoever cares who answers now
+    // compares it with the count they last saw.
+    int reopenCount() const { return reopenCount_; }
+
     // A copy of the communication log as it stands.
     CommLogRing CommLog() const;
     void logLine(const QString& text) override;
 
 signals:
     void commErrorTextChanged(const QString& text);
+    // The health changed: its state, or one of its counts. Emitted from the worker's thread.
+    void healthChanged();
 
 private:
     struct Request;
     bool run(const std::shared_ptr<Request>& request);
-    void receiveFailed() override;
+    void receiveFailed(bool garbled) override;
+    void wrongReply() override;
+    void transactionEnded(bool answered) override;
+    void portReopened() override;
+    template <typename Change> void changeHealth(Change change);
 
     const Clock& clock_;
     std::atomic<bool> checksumDisabled_ = false;
     std::atomic<bool> shutDown_ = false;
+    std::atomic<int> reopenCount_ = 0;
     int portNumber_ = 0;
 
     mutable std::mutex stateMutex_; // the log and the error count, written from the worker's thread
     CommLogRing log_;
     qint32 commErrorCount_ = 0;
     QString commErrorText_ = QStringLiteral("No comm errors\r\n");
+    LinkHealth health_;
 
     QElapsedTimer sinceEvents_;          // on the window's thread: when its events last had a turn
     std::unique_ptr<LinkWorker> worker_; // last: stopped before the state it reports into goes

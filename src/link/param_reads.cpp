@@ -62,6 +62,11 @@ QString ParamReader::ReadParamText(int number, int displayRow) {
     return result;
 }
 
+bool IsFailedReadText(const QString& text) {
+    return text.startsWith(QLatin1String("no_resp/")) || text == QLatin1String("????") ||
+           text == QLatin1String("NaN");
+}
+
 QString ParamReader::ReadParamScaled(int number, int displayRow) {
     return ScaledNumberText(LeadingNumber(ReadParamText(number, displayRow)));
 }

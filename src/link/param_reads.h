@@ -11,6 +11,9 @@ class Prompter;
 // Reads of single parameters as numbers or as display texts with their units, and the refresh of the
 // meter's current units. Each read is one transaction; failures come back as values (-1e9, "no_resp/",
 // "????"), and each caller decides what to show.
+// Whether a text from ReadParamText is one of its failure texts rather than a value the meter gave.
+bool IsFailedReadText(const QString& text);
+
 class ParamReader {
 public:
     static constexpr double kReadFailed = -1e9;

@@ -1,5 +1,6 @@
 #include "main/form_main.h"
 
+#include "link/com_port_map.h"
 #include "link/comm_log_file.h"
 #include "link/meter_link.h"
 #include "main/access_codes.h"
@@ -22,12 +23,14 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -56,6 +59,7 @@ Form_main::Form_main(AppContext& context, QWidget* parent)
         textCommError_->setText(text);
         textCommError_->setStyleSheet(QStringLiteral("background-color: palette(window);"));
     });
+    connect(&ctx_.link, &MeterLink::healthChanged, this, &Form_main::refreshStatus, Qt::QueuedConnection);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &Form_main::showErrorList);
 }
@@ -80,16 +84,19 @@ QGroupBox* Form_main::valueFrame(const QString& name, const QString& title, QLin
     box->setObjectName(boxName);
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setMinimumWidth(190);
+    // Wide enough for a value and its unit; narrower screens get the rest of the window's give.
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
     box->setFocusPolicy(Qt::NoFocus);
     QFont font = box->font();
     font.setPointSizeF(font.pointSizeF() * 1.7);
     font.setBold(true);
     font.setStyleHint(QFont::TypeWriter); // digits of equal width keep a changing value steady
     box->setFont(font);
+    // A box whose value was not read is greyed, so it never passes for a reading.
     box->setStyleSheet(
         QStringLiteral("QLineEdit { background:#f7fbff; color:#0d2b45; border:1px solid #9bb3c9;"
-                       " border-radius:3px; padding:4px 8px; }"));
+                       " border-radius:3px; padding:2px 8px; }"
+                       "QLineEdit[read=\"false\"] { background:#eef0f2; color:#8a949e; }"));
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(box);
     return frame;
@@ -98,7 +105,6 @@ QGroupBox* Form_main::valueFrame(const QString& name, const QString& title, QLin
 QPushButton* Form_main::button(const QString& name, const QString& text) {
     auto* b = new QPushButton(text, this);
     b->setObjectName(name);
-    b->setMinimumHeight(34);
     return b;
 }
 
@@ -136,21 +142,61 @@ void Form_main::buildLayout() {
     textCommError_->hide();
 
     auto* exit = button(QStringLiteral("Command_exit"), QStringLiteral("E&xit"));
-    exit->setMinimumWidth(110);
+    exit->setMinimumWidth(exit->fontMetrics().horizontalAdvance(QStringLiteral("Exit")) * 3);
     connect(exit, &QPushButton::clicked, this, &Form_main::exitProgram);
+    // The status line shares its row with Exit, so the window needs no row of its own for either.
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(commErrorLabel);
     bottom->addWidget(textCommError_);
-    bottom->addStretch();
+    bottom->addWidget(buildStatusLine(), 1);
     bottom->addWidget(exit);
 
     // Frame captions in bold, so each value and the alarms read as their own instrument.
     setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("mainContent"));
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(demoBanner_);
+    contentLayout->addLayout(values);
+    contentLayout->addLayout(middle, 1);
+    // On a screen too small for every control the window scrolls rather than cutting any off; the status
+    // line and Exit stay in sight below.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("mainScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(demoBanner_);
-    layout->addLayout(values);
-    layout->addLayout(middle, 1);
+    layout->addWidget(scroll, 1);
     layout->addLayout(bottom);
+}
+
+QWidget* Form_main::buildStatusLine() {
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("statusLine"));
+    line->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(14);
+    auto label = [&](QLabel*& field, const char* name, const QString& tip) {
+        field = new QLabel(line);
+        field->setObjectName(QLatin1String(name));
+        field->setToolTip(tip);
+        field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(field);
+    };
+    label(statusPort_, "lblStatusPort", QStringLiteral("The port of the link and its device"));
+    label(statusMeter_, "lblStatusMeter", QStringLiteral("The meter's model and firmware"));
+    label(statusLink_, "lblStatusLink", QStringLiteral("Whether the meter answers"));
+    label(statusUpdate_, "lblStatusUpdate", QStringLiteral("When every value was last read"));
+    label(statusErrors_, "lblStatusErrors",
+          QStringLiteral("Attempts without a reply, and replies with a wrong checksum, a wrong echo or "
+                         "stray characters"));
+    layout->addStretch();
+    refreshStatus();
+    return line;
 }
 
 QLayout* Form_main::buildCharts() {
@@ -159,7 +205,7 @@ QLayout* Form_main::buildCharts() {
         auto* view = new TrendChartView(this);
         view->setObjectName(QStringLiteral("chartMain"));
         view->setProperty("index", static_cast<int>(i));
-        view->setMinimumSize(520, 200);
+        view->setMinimumSize(240, 110);
         view->setFrameShape(QFrame::StyledPanel);
         chartMain_[i] = view;
         ctx_.trends.setMainView(static_cast<int>(i), &view->trend());
@@ -190,7 +236,7 @@ QLayout* Form_main::buildSideColumn() {
         auto* label = new QLabel(alarms);
         label->setObjectName(QStringLiteral("lblAlarms"));
         label->setProperty("index", i);
-        label->setMinimumWidth(230);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 28);
         label->setWordWrap(true);
         lblAlarms_[static_cast<size_t>(i)] = label;
         alarmLayout->addWidget(label);
@@ -250,6 +296,8 @@ Form_main::LoadResult Form_main::load() {
         return LoadResult::Cancelled;
 
     identifyMeter();
+    seenReopens_ = ctx_.link.reopenCount();
+    refreshStatus();
     initMainCharts(0);
     initMainCharts(1);
     BuildCatalogue(ctx_.catalogue, ctx_.identity.MeterVersionText);
@@ -258,14 +306,48 @@ Form_main::LoadResult Form_main::load() {
     return LoadResult::Running;
 }
 
+void Form_main::fitToScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    // The frame (title bar and borders) is not known before the window is shown; leave room for a usual one.
+    const QRect area = screen->availableGeometry().adjusted(0, 0, -16, -40);
+    const QSize wanted = sizeHint().expandedTo(QSize(1100, 720)).boundedTo(area.size());
+    resize(wanted);
+    move(area.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
+}
+
 void Form_main::identifyMeter() {
-    const IdentifyResult result = IdentifyMeter(ctx_.link, ctx_.identity);
-    if (ctx_.identity.partnerModel()) {
-        commandZeroCheck_->hide();
-        frameZeroDriftScan_->hide();
-    }
-    if (result.simulationLocked)
-        commandSim_->hide();
+    applyIdentity(IdentifyMeter(ctx_.link, ctx_.identity).simulationLocked);
+}
+
+void Form_main::applyIdentity(bool simulationLocked) {
+    const bool partner = ctx_.identity.partnerModel();
+    commandZeroCheck_->setVisible(!partner);
+    frameZeroDriftScan_->setVisible(!partner);
+    commandSim_->setVisible(!simulationLocked);
+}
+
+bool Form_main::checkMeterAfterReopen() {
+    const ReopenCheck check = CheckMeterAfterReopen(ctx_.link, ctx_.identity);
+    if (!check.answered || exiting_)
+        return false; // asked again on a later tick, once the meter answers
+    if (check.sameMeter)
+        return true;
+    const QString before = MeterText(ctx_.identity);
+    const QString now = MeterText(check.identity);
+    ctx_.identity = check.identity;
+    BuildCatalogue(ctx_.catalogue, ctx_.identity.MeterVersionText);
+    // A log-in belongs to the meter that granted it.
+    ctx_.access = AccessState{};
+    applyIdentity(check.simulationLocked);
+    refreshStatus();
+    ctx_.prompter.message(QStringLiteral("Another meter answers on COM%1 now: %2 (before: %3).\n"
+                                         "The password will be asked for again.")
+                              .arg(ctx_.link.portNumber())
+                              .arg(now, before),
+                          kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
+    return true;
 }
 
 void Form_main::exitProgram() {
@@ -273,7 +355,10 @@ void Form_main::exitProgram() {
         return;
     exiting_ = true;
     stopPolling(); // nothing else on the line between the three closing commands
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     LogOutForExit(ctx_.link, MasterPassword(ctx_.settings));
+    QGuiApplication::restoreOverrideCursor();
+    exited_ = true;
     emit exitRequested();
 }
 
@@ -295,11 +380,15 @@ void Form_main::changeEvent(QEvent* event) {
 }
 
 void Form_main::closeEvent(QCloseEvent* event) {
-    // Only Exit ends the program (it logs out of the meter first).
-    if (!exiting_)
-        event->ignore();
-    else
+    // The close button ends the program as Exit does, logging out of the meter first; the window stays
+    // until that has run, and the program then ends through exitRequested.
+    if (exited_) {
         QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (!exiting_)
+        QTimer::singleShot(0, this, &Form_main::exitProgram);
 }
 
 void Form_main::setOpeners(MainWindowOpeners openers) {
@@ -346,6 +435,13 @@ void Form_main::pollingTick() {
     if (!ctx_.flags.CommActive || polling_)
         return;
     const QScopedValueRollback guard(polling_, true);
+    if (ctx_.link.reopenCount() != seenReopens_ && !ctx_.flags.ConfigWindowOpen) {
+        const int reopens = ctx_.link.reopenCount();
+        if (checkMeterAfterReopen())
+            seenReopens_ = reopens;
+        if (exiting_)
+            return;
+    }
     const SteadyTime now = ctx_.clock.steadyNow();
     if (ctx_.values.takeDue(now)) {
         if (ctx_.flags.ConfigWindowOpen) {
@@ -356,6 +452,10 @@ void Form_main::pollingTick() {
             if (exiting_)
                 return;
             showValues(values);
+            if (values.flow.read && values.temperature.read && values.total.read) {
+                lastGoodUpdate_ = ctx_.clock.now().toString(QStringLiteral("HH:mm:ss"));
+                refreshStatus();
+            }
             frameTotal_->setTitle(QStringLiteral("Total"));
             frameElapsedTime_->setTitle(QStringLiteral("Elapsed Time"));
             ShowMainAlarms();
@@ -377,10 +477,35 @@ void Form_main::pollingTick() {
 }
 
 void Form_main::showValues(const LiveValueTexts& values) {
-    txtFlow_->setText(values.flow);
-    txtTemperature_->setText(values.temperature);
-    txtTotal_->setText(values.total);
+    showValue(txtFlow_, values.flow);
+    showValue(txtTemperature_, values.temperature);
+    showValue(txtTotal_, values.total);
     txtElapsedTime_->setText(values.elapsedTime);
+}
+
+void Form_main::showValue(QLineEdit* box, const LiveValue& value) {
+    box->setText(value.text);
+    if (box->property("read").toBool() != value.read || !box->property("read").isValid()) {
+        box->setProperty("read", value.read);
+        box->style()->unpolish(box);
+        box->style()->polish(box);
+    }
+}
+
+void Form_main::refreshStatus() {
+    const int port = ctx_.link.portNumber();
+    const QString device = port > 0 ? ctx_.ports.devicePath(port) : QString();
+    statusPort_->setText(port > 0 ? QStringLiteral("COM%1").arg(port) +
+                                        (device.isEmpty() ? QString() : QStringLiteral("  ") + device)
+                                  : QStringLiteral("no port open"));
+    statusMeter_->setText(MeterText(ctx_.identity));
+    const LinkHealth health = ctx_.link.health();
+    statusLink_->setText(port > 0 ? LinkStateText(health) : QString());
+    const bool silent = health.state == LinkHealth::State::NoReply;
+    statusLink_->setStyleSheet(silent ? QStringLiteral("color:#b71c1c; font-weight:bold;") : QString());
+    statusUpdate_->setText(lastGoodUpdate_.isEmpty() ? QStringLiteral("no update yet")
+                                                     : QStringLiteral("last update ") + lastGoodUpdate_);
+    statusErrors_->setText(LinkErrorText(health));
 }
 
 void Form_main::ShowMainAlarms() {

@@ -8,6 +8,7 @@
 #include <functional>
 
 struct AppContext;
+struct LiveValue;
 struct LiveValueTexts;
 class Form_error_list;
 class QGroupBox;
@@ -44,9 +45,12 @@ public:
 
     // The start-up sequence.
     LoadResult load();
+    // A size that shows every control on the window's screen without being larger than it.
+    void fitToScreen();
     // "ALVERO, " followed by the program's version text.
     static QString MainCaption();
-    // The exit sequence (the Exit button): log-in, stop simulation, "?" log-in, then exitRequested.
+    // The exit sequence (the Exit button and the window's close button): log-in, stop simulation, "?"
+    // log-in, then exitRequested.
     void exitProgram();
     void showErrorList();
 
@@ -76,9 +80,15 @@ private:
     void buildLayout();
     QLayout* buildSideColumn();
     QLayout* buildCharts();
+    QWidget* buildStatusLine();
     void identifyMeter();
     void readUserName();
     void showValues(const LiveValueTexts& values);
+    void showValue(QLineEdit* box, const LiveValue& value);
+    void refreshStatus();
+    void applyIdentity(bool simulationLocked);
+    // After the port came back by itself, makes sure the same meter answers; true once that is settled.
+    bool checkMeterAfterReopen();
     void showAlarmTexts(const QStringList& texts);
     void enableOpenerButtons();
     bool passGate();
@@ -110,8 +120,16 @@ private:
     QPushButton* commandLog_ = nullptr;
     QPushButton* commandChart_ = nullptr;
     QLabel* demoBanner_ = nullptr;
+    QLabel* statusPort_ = nullptr;
+    QLabel* statusMeter_ = nullptr;
+    QLabel* statusLink_ = nullptr;
+    QLabel* statusUpdate_ = nullptr;
+    QLabel* statusErrors_ = nullptr;
     QTimer* tmrCharts_ = nullptr;
     QPointer<Form_error_list> errorList_;
+    QString lastGoodUpdate_; // time of the last refresh that read every value
+    int seenReopens_ = 0;    // the link's reopen count whose meter has been checked
     bool exiting_ = false;
+    bool exited_ = false;  // the exit sequence has run to its end
     bool polling_ = false; // inside a tick
 };

@@ -9,16 +9,23 @@
 
 class ParamReader;
 
-// The four live values of the main window, as shown.
-struct LiveValueTexts {
-    QString flow;
-    QString temperature;
-    QString total;
-    QString elapsedTime;
+// One value box: its text, and whether the text is a reading. A value the meter did not give is shown as
+// not read, never as a number, so a silent meter cannot pass for one at zero flow.
+struct LiveValue {
+    QString text;
+    bool read = false;
 };
 
-// Reads the current units, then flow, temperature, total and elapsed time, each with its unit; a value the
-// meter does not give shows its failure text ("0.00000", "no_resp/").
+// The four live values of the main window, as shown.
+struct LiveValueTexts {
+    LiveValue flow;
+    LiveValue temperature;
+    LiveValue total;
+    QString elapsedTime; // keeps its failure text ("no_resp/ Hr")
+};
+
+// Reads the current units, then flow, temperature, total and elapsed time, each with its unit. A value the
+// meter does not give reads "-----" with its unit and is marked as not read.
 LiveValueTexts ReadLiveValues(ParamReader& reads);
 
 // What the boxes show while another window has the meter to itself.

@@ -23,6 +23,24 @@ IdentifyResult IdentifyMeter(MeterLink& link, MeterIdentity& identity) {
     return result;
 }
 
+QString MeterText(const MeterIdentity& identity) {
+    const QString model = identity.MeterModelText.trimmed();
+    const QString version = identity.MeterVersionText.trimmed();
+    if (model.isEmpty() && version.isEmpty())
+        return QStringLiteral("meter not identified");
+    return (model + QStringLiteral("  ") + version).trimmed();
+}
+
+ReopenCheck CheckMeterAfterReopen(MeterLink& link, const MeterIdentity& known) {
+    ReopenCheck check;
+    check.identity.UserName = known.UserName;
+    check.simulationLocked = IdentifyMeter(link, check.identity).simulationLocked;
+    check.answered = !check.identity.MeterModelText.isEmpty() && !check.identity.MeterVersionText.isEmpty();
+    check.sameMeter = check.identity.MeterModelText == known.MeterModelText &&
+                      check.identity.MeterVersionText == known.MeterVersionText;
+    return check;
+}
+
 AlarmLabels ReadMainAlarms(MeterLink& link) {
     QString reply;
     const bool replied = link.MeterTransact(QStringLiteral("R 106\r"), reply);

@@ -25,6 +25,20 @@ struct IdentifyResult {
 // fails leaves its text empty.
 IdentifyResult IdentifyMeter(MeterLink& link, MeterIdentity& identity);
 
+// "Q-7300  V2.14": model and version as the meter gave them, for the status line and messages.
+QString MeterText(const MeterIdentity& identity);
+
+struct ReopenCheck {
+    bool answered = false;  // model and version were both read
+    bool sameMeter = false; // they are the ones known
+    bool simulationLocked = false;
+    MeterIdentity identity; // as read now, with the known user name
+};
+// After the port came back by itself another meter may be on the cable (or another device may have been
+// given the port's name): reads model, simulation lock and version again and compares them with the known
+// identity.
+ReopenCheck CheckMeterAfterReopen(MeterLink& link, const MeterIdentity& known);
+
 // Reads the status word (106) and decodes it for the main window's labels.
 AlarmLabels ReadMainAlarms(MeterLink& link);
 

@@ -1,4 +1,6 @@
 // The main window alive: the polling tick against the simulated meter, and the buttons behind the gate.
+#include "link/link_health.h"
+#include "link/meter_link.h"
 #include "main/charts_placement.h"
 #include "support/indexed_child.h"
 #include "support/main_fixture.h"
@@ -9,6 +11,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -163,25 +167,125 @@ private slots:
         QVERIFY(boxText(*f.window, "TxtFlow").endsWith(" SCFM"));
     }
 
-    void silentMeterShowsTheFailureTexts() {
+    // A link in trouble: the value boxes say "not read" and the status line says what is wrong, never a
+    // number that a technician would take for no flow; the elapsed time and the alarms keep their own
+    // failure texts. Once the meter answers again the readings and "reconnected" come back.
+    void aLinkInTroubleNeverPassesForAReading_data() {
+        using Fault = std::function<void(sim::MeterSimulator&)>;
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<Fault>("cure");
+        QTest::addColumn<bool>("garbled"); // counted as bad replies rather than as no reply
+        QTest::newRow("silent") << Fault([](sim::MeterSimulator& m) { m.setSilent(true); })
+                                << Fault([](sim::MeterSimulator& m) { m.setSilent(false); }) << false;
+        QTest::newRow("unplugged") << Fault([](sim::MeterSimulator& m) { m.disappear(); })
+                                   << Fault([](sim::MeterSimulator& m) { QVERIFY(m.reappear()); }) << false;
+        QTest::newRow("wrong checksums")
+            << Fault([](sim::MeterSimulator& m) { m.corruptChecksum(-1); })
+            << Fault([](sim::MeterSimulator& m) { m.corruptChecksum(0); }) << true;
+        QTest::newRow("garbage") << Fault([](sim::MeterSimulator& m) { m.garbageBefore(-1, "\x15#!*"); })
+                                 << Fault([](sim::MeterSimulator& m) { m.garbageBefore(0, ""); }) << true;
+        QTest::newRow("wrong echo") << Fault([](sim::MeterSimulator& m) { m.wrongEcho(-1); })
+                                    << Fault([](sim::MeterSimulator& m) { m.wrongEcho(0); }) << true;
+    }
+    void aLinkInTroubleNeverPassesForAReading() {
+        using Fault = std::function<void(sim::MeterSimulator&)>;
+        QFETCH(Fault, fault);
+        QFETCH(Fault, cure);
+        QFETCH(bool, garbled);
         MainFixture f;
         QVERIFY(f.startRunning());
+        auto status = [&](const char* name) { return f.window->findChild<QLabel*>(name)->text(); };
+        QCOMPARE(status("lblStatusPort"),
+                 "COM" + QString::number(SimFixture::kCom) + "  " + f.ports->devicePath(SimFixture::kCom));
+        QCOMPARE(status("lblStatusMeter"), QString("Q-7300  MK3 V5.21"));
+        f.sim.meter->setParam(106, "6");
+        f.sim.meter->setParam(0, "1234567.5");
         f.sim.clock.advanceMs(501);
         f.window->pollingTick();
-        QCOMPARE(alarmLabels(*f.window).first(), QString("No alarms"));
-        f.sim.meter->setParam(106, "6");
-        f.sim.clock.advanceMs(500);
-        f.window->pollingTick();
+        QCoreApplication::processEvents(); // the link's health comes through a queued signal
+        QCOMPARE(boxText(*f.window, "TxtFlow"), QString("1234568 SCFM"));
+        QCOMPARE(f.window->findChild<QLineEdit*>("TxtFlow")->property("read"), QVariant(true));
+        QCOMPARE(status("lblStatusLink"), QString("connected"));
+        QCOMPARE(status("lblStatusUpdate"), "last update " + f.sim.clock.now().toString("HH:mm:ss"));
+        QCOMPARE(status("lblStatusErrors"), QString("errors: 0 no reply, 0 bad replies"));
+        const QString lastUpdate = status("lblStatusUpdate");
 
-        f.sim.meter->setSilent(true);
+        fault(*f.sim.meter);
         f.sim.clock.advanceMs(500);
+        const QString silentFrom = f.sim.clock.now().toString("HH:mm:ss");
         f.window->pollingTick();
-        QCOMPARE(boxText(*f.window, "TxtFlow"), QString("0.00000 SCFM"));
-        QCOMPARE(boxText(*f.window, "TxtTemperature"), "0.00000 " + f.ctx->reads.units().TempUnitName);
-        QCOMPARE(boxText(*f.window, "txtTotal"), "0.00000 " + f.ctx->reads.units().TotalUnitName);
+        QCoreApplication::processEvents();
+        for (const char* name : {"TxtFlow", "TxtTemperature", "txtTotal"}) {
+            auto* box = f.window->findChild<QLineEdit*>(name);
+            QVERIFY2(box->text().startsWith("----- ") && !box->text().contains(QRegularExpression("\\d")),
+                     qPrintable(box->text()));
+            QCOMPARE(box->property("read"), QVariant(false));
+        }
+        QCOMPARE(boxText(*f.window, "TxtFlow"), QString("----- SCFM"));
         QCOMPARE(boxText(*f.window, "txtElapsedTime"), QString("no_resp/ Hr"));
         // Only the first label tells; the others keep what the meter said last.
         QCOMPARE(alarmLabels(*f.window), (QStringList{"No response", "Flow is below low limit", "", ""}));
+        QCOMPARE(status("lblStatusLink"), "no reply since " + silentFrom);
+        QCOMPARE(status("lblStatusUpdate"), lastUpdate);
+        const LinkHealth health = f.ctx->link.health();
+        QVERIFY(garbled ? health.badReplies > 0 : health.noReplies > 0);
+        QCOMPARE(garbled ? health.noReplies : health.badReplies, 0);
+        QCOMPARE(status("lblStatusErrors"), LinkErrorText(health));
+
+        cure(*f.sim.meter);
+        f.sim.clock.advanceMs(500);
+        f.window->pollingTick();
+        QCoreApplication::processEvents();
+        QCOMPARE(boxText(*f.window, "TxtFlow"), QString("1234568 SCFM"));
+        QCOMPARE(f.window->findChild<QLineEdit*>("TxtFlow")->property("read"), QVariant(true));
+        QCOMPARE(status("lblStatusLink"), "reconnected at " + f.sim.clock.now().toString("HH:mm:ss"));
+        QCOMPARE(status("lblStatusUpdate"), "last update " + f.sim.clock.now().toString("HH:mm:ss"));
+    }
+
+    // A port that comes back by itself may lead to another meter: the same one goes on unremarked, another
+    // one is named, shown in the status line, and must be logged in to again.
+    void aReopenedPortChecksWhichMeterAnswers() {
+        MainFixture f;
+        int dataLogs = 0;
+        MainWindowOpeners openers;
+        openers.dataLogger = [&] { ++dataLogs; };
+        f.window->setOpeners(openers);
+        QVERIFY(f.startRunning());
+        auto click = [&](const char* name) { f.window->findChild<QPushButton*>(name)->click(); };
+        auto reopenOnto = [&](const char* model, const char* version) {
+            f.sim.meter->disappear();
+            f.sim.meter->setParam(65, model);
+            f.sim.meter->setParam(23, version);
+            QVERIFY(f.sim.meter->reappear());
+            for (int tick = 0; tick < 2; ++tick) { // the first one reopens the port, the next one checks
+                f.sim.clock.advanceMs(501);
+                f.window->pollingTick();
+            }
+        };
+        f.prompter.expect("Enter Password:");
+        f.prompter.inputAnswers << "4093";
+        click("Command_log");
+        QCOMPARE(dataLogs, 1);
+
+        reopenOnto("Q-7300", "MK3 V5.21");
+        QVERIFY(f.sim.commands().contains("R 65"));
+        click("Command_log");
+        QCOMPARE(dataLogs, 2);
+        QCOMPARE(f.window->findChild<QLabel*>("lblStatusMeter")->text(), QString("Q-7300  MK3 V5.21"));
+
+        const QString port = "COM" + QString::number(SimFixture::kCom);
+        f.prompter.expect("Another meter answers on " + port +
+                          " now: Q-7340  MK3 V6.02 (before: Q-7300  MK3 V5.21).\n"
+                          "The password will be asked for again.");
+        reopenOnto("Q-7340", "MK3 V6.02");
+        QCOMPARE(f.ctx->identity.MeterVersionText.trimmed(), QString("MK3 V6.02"));
+        QCOMPARE(f.window->findChild<QLabel*>("lblStatusMeter")->text(), QString("Q-7340  MK3 V6.02"));
+        QVERIFY(f.window->findChild<QPushButton*>("Command_zero_check")->isHidden());
+        f.prompter.expect("Enter Password:");
+        f.prompter.inputAnswers << "4093";
+        click("Command_log");
+        QCOMPARE(dataLogs, 3);
+        QVERIFY2(f.prompter.strictViolations().isEmpty(), qPrintable(f.prompter.strictViolations()));
     }
 
     void nothingWithoutALink() {
