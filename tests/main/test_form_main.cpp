@@ -114,14 +114,29 @@ private slots:
         QVERIFY(!f.ctx->link.isPortOpen());
     }
 
+    // Exit and the window's close button end the same way: logged out of the meter, the window going only
+    // once that is done.
+    void exitSequence_data() {
+        QTest::addColumn<bool>("byCloseButton");
+        QTest::newRow("Exit") << false;
+        QTest::newRow("close button") << true;
+    }
     void exitSequence() {
+        QFETCH(bool, byCloseButton);
         MainFixture f;
         answerPortWindow("Command_ok");
         QCOMPARE(f.window->load(), Form_main::LoadResult::Running);
+        f.window->show();
         f.sim.meter->clearTranscript();
         f.sim.meter->setParam(100, "128");
         QSignalSpy exited(f.window.get(), &Form_main::exitRequested);
-        f.window->findChild<QPushButton*>("Command_exit")->click();
+        if (byCloseButton) {
+            QVERIFY(!f.window->close());
+            QTRY_COMPARE(exited.count(), 1);
+            QVERIFY(f.window->close());
+        } else {
+            f.window->findChild<QPushButton*>("Command_exit")->click();
+        }
         QCOMPARE(f.sim.received(), (QStringList{"S 24 4093\r56", "S 57 4\r68", "S 24 ?\r67"}));
         QCOMPARE(exited.count(), 1);
         QVERIFY(!f.sim.meter->simulationRunning());
