@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -27,7 +28,8 @@ bool occupied(const QString& path) {
 
 } // namespace
 
-ComPortMap::ComPortMap(QString folder) : folder_(std::move(folder)) {}
+ComPortMap::ComPortMap(QString folder, QString adapterIdFolder)
+    : folder_(std::move(folder)), adapterIdFolder_(std::move(adapterIdFolder)) {}
 
 QString ComPortMap::defaultFolder() {
     const QString fromEnvironment = qEnvironmentVariable("Q7300_PORT_DIR");
@@ -53,6 +55,14 @@ QString ComPortMap::devicePath(int comNumber) const {
 
 bool ComPortMap::isMapped(int comNumber) const {
     return !devicePath(comNumber).isEmpty();
+}
+
+ComPortMap::Presence ComPortMap::presence(int comNumber) const {
+    const QString path = linkPath(comNumber);
+    if (path.isEmpty() || !occupied(path))
+        return Presence::Unmapped;
+    // exists() follows the whole chain, by-id link included, down to the device node.
+    return QFileInfo::exists(path) ? Presence::Present : Presence::DeviceMissing;
 }
 
 int ComPortMap::numberOf(const QString& devicePath) const {

@@ -18,7 +18,7 @@ enum class PortOpenStatus {
 
 struct PortOpenResult {
     PortOpenStatus status = PortOpenStatus::OtherError;
-    QString message; // for the user, e.g. how to get permission for the device
+    QString message; // why, for the user: the port and its reason, e.g. "COM3: in use by another program"
     bool ok() const { return status == PortOpenStatus::Ok; }
 };
 

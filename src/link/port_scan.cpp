@@ -8,6 +8,7 @@
 #include "platform/settings_store.h"
 #include "util/leading_number.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 namespace {
@@ -53,8 +54,15 @@ int StoredPortNumber(const QString& text) {
     return static_cast<int>(RoundHalfEven(value));
 }
 
+QString MeterNotFoundText(const QString& portFolder) {
+    return QStringLiteral("Q-7300 USB Port was not found\n"
+                          "No meter answered on the COM links in %1. To try the program without one, "
+                          "start it with --demo.")
+        .arg(QDir::toNativeSeparators(portFolder));
+}
+
 int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings, Prompter& prompter,
-                  int defaultPort) {
+                  int defaultPort, const QString& portFolder) {
     const int stored = StoredPortNumber(settings.value(kCommSettingsSection, kUsbPortKey, QString()));
     const int start = validStart(stored) ? stored : validStart(defaultPort) ? defaultPort : 1;
 
@@ -94,7 +102,6 @@ int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings,
         return found;
     }
     qCInfo(lcLink) << "scan from COM" << start << "found no meter";
-    prompter.message(QStringLiteral("Q-7300 USB Port was not found"), kAppTitle, PromptButtons::Ok);
-    settings.setValue(kCommSettingsSection, kUsbPortKey, QString::number(ComPortMap::kMaxPort + 1));
+    prompter.message(MeterNotFoundText(portFolder), kAppTitle, PromptButtons::Ok);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "link/com_port_map.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSerialPort>
 
@@ -24,13 +25,24 @@ MeterPortFactory SerialMeterPort::factory(const QString& portMapFolder) {
 
 PortOpenResult SerialMeterPort::open(int comNumber) {
     close();
+    // Each reason names the port first, so it reads the same in a message box and in the link's log.
+    const QString com = QStringLiteral("COM%1: ").arg(comNumber);
     if (comNumber < 1 || comNumber > ComPortMap::kMaxPort)
         return {PortOpenStatus::InvalidNumber,
-                QStringLiteral("COM%1 is not a valid port number").arg(comNumber)};
-    const QString path = ComPortMap(folder_).linkPath(comNumber);
-    // exists() follows the link: a device that has gone leaves a dangling link.
-    if (!QFileInfo::exists(path))
-        return {PortOpenStatus::NoSuchPort, QStringLiteral("COM%1 does not exist").arg(comNumber)};
+                com + QStringLiteral("not a port number from 1 to %1").arg(ComPortMap::kMaxPort)};
+    const ComPortMap map(folder_);
+    const QString path = map.linkPath(comNumber);
+    switch (map.presence(comNumber)) {
+    case ComPortMap::Presence::Unmapped:
+        return {PortOpenStatus::NoSuchPort,
+                com +
+                    QStringLiteral("does not exist (no link in %1)").arg(QDir::toNativeSeparators(folder_))};
+    case ComPortMap::Presence::DeviceMissing:
+        return {PortOpenStatus::NoSuchPort,
+                com + QStringLiteral("does not exist (device missing: %1)").arg(map.devicePath(comNumber))};
+    case ComPortMap::Presence::Present:
+        break;
+    }
     port_ = std::make_unique<QSerialPort>();
     port_->setPortName(QFileInfo(path).absoluteFilePath());
     port_->setBaudRate(115200);
@@ -40,20 +52,26 @@ PortOpenResult SerialMeterPort::open(int comNumber) {
     port_->setFlowControl(QSerialPort::NoFlowControl);
     if (!port_->open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError error = port_->error();
+        const QString errorText = port_->errorString();
         const QString device = QFileInfo(path).canonicalFilePath();
         port_.reset();
         if (error == QSerialPort::PermissionError) {
+            // QSerialPort reports a device held by another program (its lock, or the exclusive mode the
+            // other program set) the same way as a refused one; only the device's own rights tell them
+            // apart.
             if (::access(device.toLocal8Bit().constData(), R_OK | W_OK) != 0)
                 return {PortOpenStatus::NoPermission,
-                        QStringLiteral("No permission to use %1. Add your user to the dialout group "
-                                       "(sudo adduser $USER dialout) and log in again.")
-                            .arg(device)};
-            return {PortOpenStatus::InUse,
-                    QStringLiteral("COM%1 is in use by another program").arg(comNumber)};
+                        com +
+                            QStringLiteral("permission: join the dialout group (sudo adduser $USER dialout, "
+                                           "then log in again) to use %1")
+                                .arg(device)};
+            return {PortOpenStatus::InUse, com + QStringLiteral("in use by another program")};
         }
         if (error == QSerialPort::DeviceNotFoundError)
-            return {PortOpenStatus::NoSuchPort, QStringLiteral("COM%1 does not exist").arg(comNumber)};
-        return {PortOpenStatus::OtherError, QStringLiteral("COM%1 could not be opened").arg(comNumber)};
+            return {PortOpenStatus::NoSuchPort,
+                    com +
+                        QStringLiteral("does not exist (device missing: %1)").arg(map.devicePath(comNumber))};
+        return {PortOpenStatus::OtherError, com + QStringLiteral("could not be opened (%1)").arg(errorText)};
     }
     // A pseudo-terminal has no modem lines: failing to drop RTS there is harmless.
     port_->setRequestToSend(false);

@@ -4,6 +4,7 @@
 #include "link/meter_link.h"
 #include "link/port_scan.h"
 #include "main/app_context.h"
+#include "main/port_choices.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 
@@ -39,6 +40,8 @@ Form_com_select::Form_com_select(AppContext& ctx, QWidget* parent)
     Command_ok = named(new QPushButton(QStringLiteral("OK"), this), "Command_ok");
     Command_ok->setDefault(true);
     Command_cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "Command_cancel");
+    Command_refresh = named(new QPushButton(QStringLiteral("Refresh"), this), "Command_refresh");
+    Command_refresh->setAutoDefault(false);
     Check_USB_checksum_disabled =
         named(new QCheckBox(QStringLiteral("USB checksum disabled"), this), "Check_USB_checksum_disabled");
     Check_use_modem = named(new QCheckBox(QStringLiteral("Use Modem"), this), "Check_use_modem");
@@ -51,34 +54,42 @@ Form_com_select::Form_com_select(AppContext& ctx, QWidget* parent)
         unused->hide();
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Label1, 0, 0, 1, 2);
+    layout->addWidget(Label1, 0, 0, 1, 3);
     layout->addWidget(Combo_com_select, 1, 0, 1, 2);
+    layout->addWidget(Command_refresh, 1, 2);
     layout->addWidget(Command_ok, 2, 0);
     layout->addWidget(Command_cancel, 2, 1);
-    layout->addWidget(Check_USB_checksum_disabled, 3, 0, 1, 2);
-    layout->addWidget(Check_use_modem, 4, 0, 1, 2);
-    layout->addWidget(Check_use_Ethernet, 5, 0, 1, 2);
-    layout->addWidget(Text_info, 6, 0, 1, 2);
+    layout->addWidget(Check_USB_checksum_disabled, 3, 0, 1, 3);
+    layout->addWidget(Check_use_modem, 4, 0, 1, 3);
+    layout->addWidget(Check_use_Ethernet, 5, 0, 1, 3);
+    layout->addWidget(Text_info, 6, 0, 1, 3);
+    // A fixed border that still follows the list: an adapter taken in by Refresh may bring a longer name.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Command_ok, &QPushButton::clicked, this, &Form_com_select::Command_ok_Click);
     connect(Command_cancel, &QPushButton::clicked, this, &Form_com_select::Command_cancel_Click);
+    connect(Command_refresh, &QPushButton::clicked, this, &Form_com_select::Command_refresh_Click);
 
     fillList();
-    adjustSize();
-    setFixedSize(size());
 }
 
-QString Form_com_select::portText(int comNumber) const {
-    const QString text = QStringLiteral("COM%1").arg(comNumber);
-    const QString device = ctx_.ports.devicePath(comNumber);
-    return device.isEmpty() ? text : text + QStringLiteral("  (") + device + QLatin1Char(')');
+void Form_com_select::addPortItem(int comNumber) {
+    const PortChoice choice = DescribePort(ctx_.ports, comNumber);
+    const int index = Combo_com_select->count();
+    Combo_com_select->addItem(choice.text, comNumber);
+    // Greyed, not disabled: an absent port may still be chosen by hand, and OK then says why it fails.
+    if (!choice.present) {
+        Combo_com_select->setItemData(index, palette().color(QPalette::Disabled, QPalette::Text),
+                                      Qt::ForegroundRole);
+        Combo_com_select->setItemData(index, choice.reason, Qt::ToolTipRole);
+    }
 }
 
 void Form_com_select::fillList() {
     Combo_com_select->clear();
     Combo_com_select->addItem(QStringLiteral("NONE"), 0);
     for (int n = 1; n <= kListedPorts; ++n)
-        Combo_com_select->addItem(portText(n), n);
+        addPortItem(n);
 }
 
 void Form_com_select::selectPort(int comNumber) {
@@ -88,7 +99,7 @@ void Form_com_select::selectPort(int comNumber) {
     }
     // A meter found above the listed ports is still offered, keeping list index = port number.
     for (int n = Combo_com_select->count(); n <= comNumber; ++n)
-        Combo_com_select->addItem(portText(n), n);
+        addPortItem(n);
     Combo_com_select->setCurrentIndex(comNumber);
 }
 
@@ -98,6 +109,10 @@ void Form_com_select::load() {
             move(screen->availableGeometry().center() - rect().center());
         show();
     }
+    scanAndPreselect();
+}
+
+void Form_com_select::scanAndPreselect() {
     fillList();
     const int stored =
         StoredPortNumber(ctx_.settings.value(kCommSettingsSection, kUsbPortKey, QStringLiteral("1")));
@@ -105,7 +120,8 @@ void Form_com_select::load() {
     // No choice can be made while the scan still owns the ports.
     setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const int found = FindMeterPort(ctx_.probePortFactory, ctx_.settings, ctx_.prompter, stored);
+    const int found =
+        FindMeterPort(ctx_.probePortFactory, ctx_.settings, ctx_.prompter, stored, ctx_.ports.folder());
     QGuiApplication::restoreOverrideCursor();
     setEnabled(true);
 
@@ -125,10 +141,10 @@ bool Form_com_select::runSelection() {
     return result() == QDialog::Accepted;
 }
 
-void Form_com_select::portFailed(const QString& hint) {
+void Form_com_select::portFailed(const QString& reason) {
     QString text = QStringLiteral("Invalid Port !");
-    if (!hint.isEmpty())
-        text += QLatin1Char('\n') + hint;
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
     ctx_.prompter.message(text, QStringLiteral("Com Port Error"), PromptButtons::Ok, PromptIcon::Critical);
 }
 
@@ -138,13 +154,9 @@ void Form_com_select::Command_ok_Click() {
         portFailed(QString());
         return;
     }
-    // Only a missing permission has a remedy worth telling; every other failure is just a bad choice.
-    auto hintOf = [](const PortOpenResult& result) {
-        return result.status == PortOpenStatus::NoPermission ? result.message : QString();
-    };
     PortOpenResult opened = ctx_.link.openPort(port);
     if (!opened.ok()) {
-        portFailed(hintOf(opened));
+        portFailed(opened.message);
         return;
     }
     ctx_.settings.setValue(kCommSettingsSection, kUsbPortKey, QString::number(port));
@@ -157,7 +169,7 @@ void Form_com_select::Command_ok_Click() {
     ctx_.link.closePort();
     opened = ctx_.link.openPort(port);
     if (!opened.ok()) {
-        portFailed(hintOf(opened));
+        portFailed(opened.message);
         return;
     }
     ctx_.flags.CommActive = true;
@@ -167,6 +179,13 @@ void Form_com_select::Command_ok_Click() {
 void Form_com_select::Command_cancel_Click() {
     emit cancelled();
     QDialog::reject();
+}
+
+void Form_com_select::Command_refresh_Click() {
+    // The simulated meter's map holds only itself: real adapters are kept out of it.
+    if (ctx_.demoNote.isEmpty())
+        ctx_.ports.adoptNewDevices();
+    scanAndPreselect();
 }
 
 void Form_com_select::reject() {

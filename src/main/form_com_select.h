@@ -10,8 +10,9 @@ class QLineEdit;
 class QPushButton;
 
 // The port selection window shown at start-up: scans for the meter, preselects the port it answered on,
-// and opens the link on the port the user confirms. QDialog's accepted() is emitted once the link port
-// is open and the window hidden; cancelled() tells the main window to end the program.
+// and opens the link on the port the user confirms. Ports with a device stand out from the absent ones;
+// Refresh takes in newly attached adapters and scans again. QDialog's accepted() is emitted once the link
+// port is open and the window hidden; cancelled() tells the main window to end the program.
 class Form_com_select : public QDialog {
     Q_OBJECT
 public:
@@ -34,18 +35,21 @@ signals:
 private slots:
     void Command_ok_Click();
     void Command_cancel_Click();
+    void Command_refresh_Click();
 
 private:
-    QString portText(int comNumber) const;
+    void addPortItem(int comNumber);
     void fillList();
+    void scanAndPreselect();
     void selectPort(int comNumber);
-    void portFailed(const QString& hint);
+    void portFailed(const QString& reason);
 
     AppContext& ctx_;
     QLabel* Label1 = nullptr;
     QComboBox* Combo_com_select = nullptr;
     QPushButton* Command_ok = nullptr;
     QPushButton* Command_cancel = nullptr;
+    QPushButton* Command_refresh = nullptr;
     QCheckBox* Check_USB_checksum_disabled = nullptr;
     QCheckBox* Check_use_modem = nullptr;
     QCheckBox* Check_use_Ethernet = nullptr;

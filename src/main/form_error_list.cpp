@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -41,6 +42,8 @@ Form_error_list::Form_error_list(QWidget* parent) : QWidget(parent, Qt::Window) 
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("Text_error_list"));
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A reference, not a note pad: a stray key must not change what the next reader sees.
+    text_->setReadOnly(true);
     // The text box shows lines; the CR LF ends are how the list is kept and copied.
     text_->setPlainText(ErrorListText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).chopped(1));
 
@@ -58,4 +61,13 @@ Form_error_list::Form_error_list(QWidget* parent) : QWidget(parent, Qt::Window) 
     resize(420, 380);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void Form_error_list::keyPressEvent(QKeyEvent* event) {
+    // The text box and the button pass Escape on to the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -9,6 +9,7 @@ namespace {
 
 const QString kSection = QStringLiteral("Comm Settings");
 const QString kPortKey = QStringLiteral("USBPort");
+const QString kPortFolder = QStringLiteral("/home/tech/.config/Q7300View/ports");
 
 QList<int> numbers(int from, int to) {
     QList<int> list;
@@ -88,7 +89,7 @@ void TestPortScan::findsMeterInScanOrder() {
     storePort(settings, stored);
     ScriptedPrompter prompter;
 
-    QCOMPARE(FindMeterPort(bench.factory(), settings, prompter, defaultPort), meterPort);
+    QCOMPARE(FindMeterPort(bench.factory(), settings, prompter, defaultPort, kPortFolder), meterPort);
 
     QCOMPARE(bench.openAttempts(), attempts);
     QList<int> probed;
@@ -103,19 +104,24 @@ void TestPortScan::findsMeterInScanOrder() {
 }
 
 void TestPortScan::noMeterEndsAfterPort255_data() {
-    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("stored"); // null: no "USBPort" stored
+    QTest::addColumn<int>("firstPort");
     QTest::addColumn<QList<int>>("ports");
     QTest::addColumn<QByteArray>("answer"); // what every one of those ports answers the probe with
 
-    QTest::newRow("no ports at all") << "5" << QList<int>{} << QByteArray();
-    QTest::newRow("silent ports") << "2" << QList<int>{1, 2, 200} << QByteArray();
-    QTest::newRow("meter without checksum") << "3" << QList<int>{3} << QByteArray("R 59 1\r");
-    QTest::newRow("one checksum character short") << "3" << QList<int>{3} << QByteArray("R 59 1\r4");
-    QTest::newRow("answer without R and blank") << "1" << QList<int>{1, 7} << QByteArray("X 59 1\r00");
+    QTest::newRow("no ports at all") << "5" << 5 << QList<int>{} << QByteArray();
+    QTest::newRow("silent ports") << "2" << 2 << QList<int>{1, 2, 200} << QByteArray();
+    QTest::newRow("nothing stored") << QString() << 1 << QList<int>{4} << QByteArray();
+    QTest::newRow("meter without checksum") << "3" << 3 << QList<int>{3} << QByteArray("R 59 1\r");
+    QTest::newRow("one checksum character short") << "3" << 3 << QList<int>{3} << QByteArray("R 59 1\r4");
+    QTest::newRow("answer without R and blank") << "1" << 1 << QList<int>{1, 7} << QByteArray("X 59 1\r00");
 }
 
+// A scan that finds nothing (the meter switched off, its cable out) tells the user where the ports were
+// looked for and keeps the stored port, so the next scan still starts on the user's port.
 void TestPortScan::noMeterEndsAfterPort255() {
     QFETCH(QString, stored);
+    QFETCH(int, firstPort);
     QFETCH(QList<int>, ports);
     QFETCH(QByteArray, answer);
 
@@ -128,18 +134,27 @@ void TestPortScan::noMeterEndsAfterPort255() {
     }
     MemorySettings settings;
     storePort(settings, stored);
+    const QMap<QString, QString> storedBefore = settings.values;
     ScriptedPrompter prompter;
 
-    QCOMPARE(FindMeterPort(bench.factory(), settings, prompter, 1), 0);
+    QCOMPARE(FindMeterPort(bench.factory(), settings, prompter, 1, kPortFolder), 0);
 
-    QCOMPARE(bench.openAttempts(), QList<int>{stored.toInt()} + numbers(1, 256));
+    const QList<int> oneScan = QList<int>{firstPort} + numbers(1, 256);
+    QCOMPARE(bench.openAttempts(), oneScan);
     QVERIFY(bench.openNow().isEmpty());
     QCOMPARE(prompter.shown.size(), 1);
     QCOMPARE(prompter.shown[0].kind, QStringLiteral("message"));
-    QCOMPARE(prompter.shown[0].text, QStringLiteral("Q-7300 USB Port was not found"));
+    const QStringList lines = prompter.shown[0].text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Q-7300 USB Port was not found"));
+    QVERIFY2(lines[1].contains(kPortFolder) && lines[1].contains(QStringLiteral("--demo")),
+             qPrintable(lines[1]));
     QCOMPARE(prompter.shown[0].title, QStringLiteral("Q-7300View"));
     QCOMPARE(prompter.shown[0].buttons, PromptButtons::Ok);
-    QCOMPARE(settings.value(kSection, kPortKey, QString()), QStringLiteral("256"));
+    QCOMPARE(settings.values, storedBefore);
+
+    QCOMPARE(FindMeterPort(bench.factory(), settings, prompter, 1, kPortFolder), 0);
+    QCOMPARE(bench.openAttempts(), oneScan + oneScan);
 }
 
 QTEST_GUILESS_MAIN(TestPortScan)

@@ -1,14 +1,17 @@
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
+#include "link/serial_meter_port.h"
 #include "main/app_context.h"
 #include "main/form_com_select.h"
 #include "platform/clock.h"
+#include "sim/meter_simulator.h"
 #include "support/fake_meter_port.h"
 #include "support/memory_settings.h"
 #include "support/scripted_prompter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -43,16 +48,45 @@ struct Rig {
     }
 };
 
+// One port window over real serial ports: a port map and an adapter id folder of its own, and a simulated
+// meter on a pseudo-terminal that a test links into either.
+struct PtyRig {
+    QTemporaryDir mapDir;
+    QTemporaryDir adapterDir;
+    sim::MeterSimulator meter;
+    MemorySettings settings;
+    ScriptedPrompter prompter;
+    ManualClock clock;
+    ComPortMap ports{mapDir.path(), adapterDir.path()};
+    MeterLink link{SerialMeterPort::factory(mapDir.path()), clock};
+    AppContext ctx{settings, prompter, clock, link, ports, SerialMeterPort::factory(mapDir.path()),
+                   QString()};
+    Form_com_select form{ctx};
+
+    bool startMeter() { return mapDir.isValid() && adapterDir.isValid() && meter.start(); }
+    QString meterDevice() const { return QString::fromStdString(meter.devicePath()); }
+    QComboBox* combo() const { return form.findChild<QComboBox*>(QStringLiteral("Combo_com_select")); }
+    QPushButton* button(const char* name) const { return form.findChild<QPushButton*>(QLatin1String(name)); }
+};
+
+bool greyed(const QComboBox* combo, int index) {
+    return combo->itemData(index, Qt::ForegroundRole).isValid();
+}
+
 } // namespace
 
 class TestFormComSelect : public QObject {
     Q_OBJECT
 private slots:
     void windowAndListAfterLoad();
+    void refreshTakesInANewAdapter();
+    void failedScanKeepsTheStoredPort();
     void preselectsWhatTheScanFound_data();
     void preselectsWhatTheScanFound();
     void okRefusesPortThatCannotBeUsed_data();
     void okRefusesPortThatCannotBeUsed();
+    void okSaysWhyARealPortFails_data();
+    void okSaysWhyARealPortFails();
     void okOpensLinkAndStoresChoice_data();
     void okOpensLinkAndStoresChoice();
     void cancelStoresNothingAndOpensNoPort();
@@ -62,10 +96,17 @@ private slots:
     void runSelectionWaitsForTheUser();
 };
 
+// Ports with a device stand out: the others are greyed, each with its reason, a link whose device has
+// gone saying so in the list itself.
 void TestFormComSelect::windowAndListAfterLoad() {
     Rig rig;
     rig.bench.addMeter(3);
-    QVERIFY(rig.ports.assign(3, QStringLiteral("/dev/serial/by-id/usb-meter-if00")));
+    const QString attached = rig.portDir.filePath(QStringLiteral("usb-meter-if00"));
+    QFile device(attached);
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    const QString unplugged = QStringLiteral("/dev/serial/by-id/usb-gone-if00");
+    QVERIFY(rig.ports.assign(3, attached));
+    QVERIFY(rig.ports.assign(4, unplugged));
     rig.form.load();
 
     QVERIFY(rig.form.isVisible());
@@ -77,6 +118,7 @@ void TestFormComSelect::windowAndListAfterLoad() {
     QCOMPARE(rig.button("Command_ok")->text(), QStringLiteral("OK"));
     QVERIFY(rig.button("Command_ok")->isDefault());
     QCOMPARE(rig.button("Command_cancel")->text(), QStringLiteral("Cancel"));
+    QCOMPARE(rig.button("Command_refresh")->text(), QStringLiteral("Refresh"));
     QVERIFY(rig.button("Command_ok")->isEnabled());
     const QList<std::pair<const char*, QString>> hidden{
         {"Check_USB_checksum_disabled", QStringLiteral("USB checksum disabled")},
@@ -93,12 +135,73 @@ void TestFormComSelect::windowAndListAfterLoad() {
     QCOMPARE(combo->count(), 81);
     QCOMPARE(combo->itemText(0), QStringLiteral("NONE"));
     QCOMPARE(combo->itemData(0).toInt(), 0);
+    const QString noLink = QStringLiteral("no link in ") + QDir::toNativeSeparators(rig.portDir.path());
     for (int n = 1; n <= 80; ++n) {
         QCOMPARE(combo->itemData(n).toInt(), n);
-        const QString expected = n == 3 ? QStringLiteral("COM3  (/dev/serial/by-id/usb-meter-if00)")
-                                        : QStringLiteral("COM%1").arg(n);
-        QCOMPARE(combo->itemText(n), expected);
+        QString text = QStringLiteral("COM%1").arg(n);
+        QString reason = noLink;
+        if (n == 3) {
+            text += QStringLiteral("  (%1)").arg(attached);
+            reason.clear();
+        } else if (n == 4) {
+            reason = QStringLiteral("device missing");
+            text += QStringLiteral("  (%1)  ").arg(unplugged) + reason;
+        }
+        QCOMPARE(combo->itemText(n), text);
+        QCOMPARE(greyed(combo, n), !reason.isEmpty());
+        QCOMPARE(combo->itemData(n, Qt::ToolTipRole).toString(), reason);
     }
+}
+
+// An adapter plugged in while the window waits gets the next number from the map and is found by a
+// second scan, without restarting the program.
+void TestFormComSelect::refreshTakesInANewAdapter() {
+    PtyRig rig;
+    QVERIFY(rig.startMeter());
+    QVERIFY(rig.ports.assign(1, QStringLiteral("/dev/serial/by-id/usb-other-if00")));
+    rig.form.load();
+    QCOMPARE(rig.combo()->currentIndex(), 0);
+    QCOMPARE(rig.prompter.messageTexts().size(), 1);
+
+    const QString adapter = rig.adapterDir.filePath(QStringLiteral("usb-Q7300-meter-if00"));
+    QVERIFY(QFile::link(rig.meterDevice(), adapter));
+    rig.button("Command_refresh")->click();
+
+    QCOMPARE(rig.ports.devicePath(3), adapter);
+    QCOMPARE(rig.combo()->currentIndex(), 3);
+    QCOMPARE(rig.combo()->itemText(3), QStringLiteral("COM3  (%1)").arg(adapter));
+    QVERIFY(!greyed(rig.combo(), 3));
+    QCOMPARE(rig.prompter.messageTexts().size(), 1);
+    QCOMPARE(rig.settings.value(kSection, QStringLiteral("USBPort"), QString()), QStringLiteral("3"));
+    rig.button("Command_ok")->click();
+    QVERIFY(rig.link.isPortOpen());
+    QCOMPARE(rig.link.portNumber(), 3);
+}
+
+// No meter answering (switched off, cable out) must not cost the user's port: the next start still tries
+// it first.
+void TestFormComSelect::failedScanKeepsTheStoredPort() {
+    Rig rig;
+    rig.bench.addSilentPort(6);
+    rig.settings.setValue(kSection, QStringLiteral("USBPort"), QStringLiteral("6"));
+    rig.form.load();
+
+    QCOMPARE(rig.combo()->currentIndex(), 0);
+    const QStringList messages = rig.prompter.messageTexts();
+    QCOMPARE(messages.size(), 1);
+    const QStringList lines = messages[0].split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Q-7300 USB Port was not found"));
+    QVERIFY2(lines[1].contains(QDir::toNativeSeparators(rig.portDir.path())) &&
+                 lines[1].contains(QStringLiteral("--demo")),
+             qPrintable(lines[1]));
+    QCOMPARE(rig.stored(QStringLiteral("USBPort")), QStringLiteral("6"));
+
+    rig.bench.addMeter(6);
+    rig.button("Command_refresh")->click();
+    QCOMPARE(rig.combo()->currentIndex(), 6);
+    // The failed scan tried it first and again after the wrap; the next one starts there.
+    QCOMPARE(rig.bench.openAttempts().count(6), 3);
 }
 
 void TestFormComSelect::preselectsWhatTheScanFound_data() {
@@ -142,9 +245,8 @@ void TestFormComSelect::preselectsWhatTheScanFound() {
     QVERIFY(rig.combo()->currentText().startsWith(selected == 0 ? QStringLiteral("NONE")
                                                                 : QStringLiteral("COM%1").arg(selected)));
     QCOMPARE(rig.checksumBox()->isChecked(), checksumBoxChecked);
-    QCOMPARE(rig.prompter.messageTexts(),
-             meterPort == 0 ? QStringList{QStringLiteral("Q-7300 USB Port was not found")} : QStringList{});
-    QCOMPARE(rig.stored(QStringLiteral("USBPort")), QString::number(meterPort == 0 ? 256 : meterPort));
+    QCOMPARE(rig.prompter.messageTexts().size(), meterPort == 0 ? 1 : 0);
+    QCOMPARE(rig.stored(QStringLiteral("USBPort")), meterPort == 0 ? storedPort : QString::number(meterPort));
     QVERIFY(rig.bench.openNow().isEmpty());
 }
 
@@ -155,14 +257,15 @@ void TestFormComSelect::okRefusesPortThatCannotBeUsed_data() {
     QTest::addColumn<QString>("shown");
 
     const QString invalid = QStringLiteral("Invalid Port !");
-    const QString hint = QStringLiteral("Add your user to the dialout group.");
-    const int inUse = static_cast<int>(PortOpenStatus::InUse);
+    const QString busy = QStringLiteral("COM7: in use by another program");
+    const QString refused = QStringLiteral("COM7: permission: join the dialout group");
     QTest::newRow("NONE") << -1 << QString() << 0 << invalid;
     QTest::newRow("nothing selected") << -1 << QString() << -1 << invalid;
-    QTest::newRow("no such port") << -1 << QString() << 7 << invalid;
-    QTest::newRow("port in use") << inUse << QStringLiteral("in use") << 7 << invalid;
-    QTest::newRow("no permission") << static_cast<int>(PortOpenStatus::NoPermission) << hint << 7
-                                   << invalid + QLatin1Char('\n') + hint;
+    QTest::newRow("port without a reason") << -1 << QString() << 7 << invalid;
+    QTest::newRow("port in use") << static_cast<int>(PortOpenStatus::InUse) << busy << 7
+                                 << invalid + QLatin1Char('\n') + busy;
+    QTest::newRow("no permission") << static_cast<int>(PortOpenStatus::NoPermission) << refused << 7
+                                   << invalid + QLatin1Char('\n') + refused;
 }
 
 void TestFormComSelect::okRefusesPortThatCannotBeUsed() {
@@ -192,6 +295,58 @@ void TestFormComSelect::okRefusesPortThatCannotBeUsed() {
     QVERIFY(!rig.ctx.flags.CommActive);
     QVERIFY(!rig.link.isPortOpen());
     QCOMPARE(rig.settings.values, storedAfterScan);
+}
+
+// What the real serial stack reports for a port that cannot be used becomes the message's second line.
+void TestFormComSelect::okSaysWhyARealPortFails_data() {
+    QTest::addColumn<QString>("underCom9");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << "nothing"
+                             << "does not exist";
+    QTest::newRow("device gone") << "a link to a device that has gone"
+                                 << "does not exist";
+    QTest::newRow("refused") << "a device without rights"
+                             << "permission: join the dialout group";
+    QTest::newRow("busy") << "the meter, held by another port"
+                          << "in use by another program";
+}
+
+void TestFormComSelect::okSaysWhyARealPortFails() {
+    QFETCH(QString, underCom9);
+    QFETCH(QString, reason);
+    constexpr int com = 9;
+
+    PtyRig rig;
+    QVERIFY(rig.startMeter());
+    SerialMeterPort otherProgram(rig.mapDir.path());
+    if (underCom9.startsWith(QStringLiteral("a link"))) {
+        QVERIFY(rig.ports.assign(com, rig.adapterDir.filePath(QStringLiteral("usb-gone-if00"))));
+    } else if (underCom9.contains(QStringLiteral("without rights"))) {
+        if (::geteuid() == 0)
+            QSKIP("root opens a device whatever its rights");
+        const QString device = rig.adapterDir.filePath(QStringLiteral("ttyLocked"));
+        QFile file(device);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(file.setPermissions({}));
+        QVERIFY(rig.ports.assign(com, device));
+    } else if (underCom9.contains(QStringLiteral("held"))) {
+        QVERIFY(rig.ports.assign(com, rig.meterDevice()));
+        QVERIFY(otherProgram.open(com).ok());
+    }
+    rig.combo()->setCurrentIndex(com);
+
+    rig.button("Command_ok")->click();
+
+    QCOMPARE(rig.prompter.shown.size(), 1);
+    QCOMPARE(rig.prompter.shown[0].title, QStringLiteral("Com Port Error"));
+    const QStringList lines = rig.prompter.shown[0].text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Invalid Port !"));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("COM9: ") + reason), qPrintable(lines[1]));
+    QVERIFY(!rig.link.isPortOpen());
+    QVERIFY(!rig.ctx.flags.CommActive);
 }
 
 void TestFormComSelect::okOpensLinkAndStoresChoice_data() {
