@@ -1,0 +1,195 @@
+// Window-thread time of one chart window update at 1000 points, its repaint included, beside the engine's
+// update alone (the baseline): the same update drawn on a bare trend chart of the same size, outside any
+// window. What the window adds is its own share: the call through the window and whatever of the window
+// the update makes repaint. Rounds alternate between the two; every update is followed by the events it
+// caused. Without a display the program draws offscreen.
+//
+//   build/bin/bench_chart_window [--rounds N] [--updates N]
+#include <QByteArray> // for bench_platform.h
+
+#include "bench_platform.h"
+#include "platform/clock.h"
+#include "platform/settings_store.h"
+#include "trend/form_chart.h"
+#include "trend/main_trend_access.h"
+#include "trend/trend_engine.h"
+#include "trend/trend_settings.h"
+#include "trend/widget_trend_chart.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr int kPoints = 1000;
+constexpr int kChartWidth = 800;
+constexpr int kChartHeight = 400;
+
+class BenchSettings : public SettingsStore {
+public:
+    QString value(const QString& section, const QString& key, const QString& defaultValue) const override {
+        return values_.value(section + u'/' + key, defaultValue);
+    }
+    void setValue(const QString& section, const QString& key, const QString& value) override {
+        values_.insert(section + u'/' + key, value);
+    }
+    bool contains(const QString& section, const QString& key) const override {
+        return values_.contains(section + u'/' + key);
+    }
+
+private:
+    QMap<QString, QString> values_;
+};
+
+class NoLabels : public MainTrendAccess {
+public:
+    void setMainAxisLabel(int, const QString&) override {}
+};
+
+// A slow wave with a little ripple: every update moves every point and now and then the auto scale.
+class Meter {
+public:
+    double next() {
+        ++k_;
+        return 50 + 10 * std::sin(k_ * 0.05) + (k_ % 7) * 0.1;
+    }
+
+private:
+    int k_ = 0;
+};
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+struct Timings {
+    std::vector<double> cpuMs;
+    std::vector<double> wallMs;
+    int paints = 0;
+
+    static double mean(const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+    }
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+};
+
+void Measure(QWidget* painted, int updates, const std::function<void()>& update, Timings& into) {
+    PaintCounter counter;
+    QCoreApplication::processEvents(); // nothing left over from before counts
+    painted->installEventFilter(&counter);
+    QElapsedTimer wall;
+    wall.start();
+    for (int k = 0; k < updates; ++k) {
+        const double cpu0 = ThreadCpuMs();
+        const qint64 wall0 = wall.nsecsElapsed();
+        update();
+        QCoreApplication::processEvents();
+        into.cpuMs.push_back(ThreadCpuMs() - cpu0);
+        into.wallMs.push_back((wall.nsecsElapsed() - wall0) / 1e6);
+    }
+    painted->removeEventFilter(&counter);
+    into.paints += counter.paints;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    DrawOffscreenWithoutDisplay();
+    QApplication app(argc, argv);
+    const BenchOptions options(argc, argv, {{"--rounds", 5}, {"--updates", 100}});
+    if (!options.ok()) {
+        options.usage();
+        return 2;
+    }
+    const int rounds = options["--rounds"];
+    const int updates = options["--updates"];
+
+    BenchSettings settings;
+    StoreTrendSetting(settings, "NumPoints", 0, QString::number(kPoints));
+    SystemClock clock;
+    NoLabels labels;
+    Meter meter;
+    TrendEngine engine([&meter](int) { return meter.next(); });
+    TrendBuffer mainTrend;
+    engine.setMainView(0, &mainTrend);
+    engine.initMainCharts(0, settings);
+    // The fresh fill, then a whole trend's worth of samples: the window opens on the wave, not a flat line.
+    for (int i = 0; i <= kPoints; ++i)
+        engine.UpdateMainChart(0);
+
+    // The window, its chart at the size of the bare one.
+    Form_Chart window(engine, settings, clock, labels);
+    window.show();
+    QCoreApplication::processEvents();
+    auto* windowChart = window.findChild<TrendChartView*>(QStringLiteral("chartSetup"));
+    window.resize(window.size() + QSize(kChartWidth, kChartHeight) - windowChart->size());
+    QCoreApplication::processEvents();
+    window.UpdateChart(); // the first sample rescales the copied points
+
+    // The baseline: the engine's window update on a bare chart of the same size.
+    TrendChartView bareChart;
+    TrendScale bareScale;
+    engine.initChart(1, bareChart.trend(), bareScale);
+    engine.WindowTrendSettings[1] = engine.WindowTrendSettings[0];
+    CopyTrendPoints(windowChart->trend(), bareChart.trend());
+    bareChart.resize(windowChart->size());
+    bareChart.show();
+    QCoreApplication::processEvents();
+    engine.UpdateChart(1, bareChart.trend(), bareScale, true);
+
+    Timings inWindow, bare;
+    for (int round = 0; round < rounds; ++round) {
+        Measure(
+            windowChart->viewport(), updates, [&] { window.UpdateChart(); }, inWindow);
+        Measure(
+            bareChart.viewport(), updates, [&] { engine.UpdateChart(1, bareChart.trend(), bareScale, true); },
+            bare);
+    }
+
+    std::printf("chart window update at %d points, chart %dx%d, window %dx%d, %s platform, %d round(s) x %d "
+                "updates, repaint included\n",
+                windowChart->buffer().pointCount(), windowChart->width(), windowChart->height(),
+                window.width(), window.height(), qPrintable(QGuiApplication::platformName()), rounds,
+                updates);
+    auto row = [](const char* label, const Timings& t) {
+        std::printf("  %-36s thread CPU mean %6.3f ms  median %6.3f ms   wall mean %6.3f ms   %.2f "
+                    "paints/update\n",
+                    label, Timings::mean(t.cpuMs), Timings::median(t.cpuMs), Timings::mean(t.wallMs),
+                    double(t.paints) / double(t.cpuMs.size()));
+    };
+    row("baseline: engine update, bare chart", bare);
+    row("chart window: UpdateChart", inWindow);
+    std::printf("  ratio window / baseline (thread CPU)   mean %5.2f  median %5.2f\n",
+                Timings::mean(inWindow.cpuMs) / Timings::mean(bare.cpuMs),
+                Timings::median(inWindow.cpuMs) / Timings::median(bare.cpuMs));
+    const double windowMean = Timings::mean(inWindow.cpuMs);
+    std::printf("goal under 1 ms window-thread time per update (mean, repaint included): %s (%.3f ms)\n",
+                windowMean < 1.0 ? "met" : "NOT met", windowMean);
+    return 0;
+}
