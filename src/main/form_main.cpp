@@ -84,14 +84,15 @@ QGroupBox* Form_main::valueFrame(const QString& name, const QString& title, QLin
     box->setObjectName(boxName);
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Wide enough for a value and its unit; narrower screens get the rest of the window's give.
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
     box->setFocusPolicy(Qt::NoFocus);
     QFont font = box->font();
     font.setPointSizeF(font.pointSizeF() * 1.7);
     font.setBold(true);
     font.setStyleHint(QFont::TypeWriter); // digits of equal width keep a changing value steady
     box->setFont(font);
+    // Always wide enough for a large value and its unit: a box that cut digits off would show another
+    // number. A narrow screen scrolls the window instead.
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-1234567 SCFM")) + 24);
     // A box whose value was not read is greyed, so it never passes for a reading.
     box->setStyleSheet(
         QStringLiteral("QLineEdit { background:#f7fbff; color:#0d2b45; border:1px solid #9bb3c9;"
@@ -185,6 +186,8 @@ QWidget* Form_main::buildStatusLine() {
         field->setObjectName(QLatin1String(name));
         field->setToolTip(tip);
         field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // On a narrow screen the status line gives way (its texts are cut) rather than pushing Exit off it.
+        field->setMinimumWidth(1);
         layout->addWidget(field);
     };
     label(statusPort_, "lblStatusPort", QStringLiteral("The port of the link and its device"));
