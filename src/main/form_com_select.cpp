@@ -71,6 +71,8 @@ Form_com_select::Form_com_select(AppContext& ctx, QWidget* parent)
     connect(Command_refresh, &QPushButton::clicked, this, &Form_com_select::Command_refresh_Click);
 
     fillList();
+    // The size is known before the first show, so the window can be centred.
+    layout->activate();
 }
 
 void Form_com_select::addPortItem(int comNumber) {
