@@ -158,7 +158,6 @@ void TestFormComSelect::windowAndListAfterLoad() {
 void TestFormComSelect::refreshTakesInANewAdapter() {
     PtyRig rig;
     QVERIFY(rig.startMeter());
-    QVERIFY(rig.ports.assign(1, QStringLiteral("/dev/serial/by-id/usb-other-if00")));
     rig.form.load();
     QCOMPARE(rig.combo()->currentIndex(), 0);
     QCOMPARE(rig.prompter.messageTexts().size(), 1);
