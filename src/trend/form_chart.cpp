@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QChart>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -244,6 +245,15 @@ void ChartWindow::initChart() {
 
 void ChartWindow::UpdateChart() {
     setup_->UpdateChart(isVisible());
+    smoothSparseLines();
+}
+
+// A line with fewer points than the plot has pixels across is drawn smooth. Denser than that, each segment
+// is about a pixel long and smoothing shows nothing, yet costs about a third of an update at 1000 points.
+void ChartWindow::smoothSparseLines() {
+    const bool sparse = chartSetup_->buffer().pointCount() < chartSetup_->chart()->plotArea().width();
+    if (chartSetup_->renderHints().testFlag(QPainter::Antialiasing) != sparse)
+        chartSetup_->setRenderHint(QPainter::Antialiasing, sparse);
 }
 
 void ChartWindow::showAt(const QRect& frame) {
@@ -294,9 +304,11 @@ void ChartWindow::shutDownTick() {
 }
 
 // Two rows when the window is too narrow for the setup bar in one: the scale frames go under the rest.
+// Narrower, the plot may have fewer pixels across than the trend has points.
 void ChartWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrangeSetupBar();
+    smoothSparseLines();
 }
 
 void ChartWindow::arrangeSetupBar() {

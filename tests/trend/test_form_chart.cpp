@@ -129,7 +129,7 @@ private slots:
 
         // Hidden, the window takes no sample; shown, it does.
         window->UpdateChart();
-        QVERIFY(rig.reads.size() == 3);
+        QCOMPARE(rig.reads.size(), 3);
         QVERIFY(ShowActive(window));
         rig.nextSample = 6;
         window->UpdateChart();
@@ -377,6 +377,14 @@ private slots:
                     save->mapTo(window, QPoint(0, save->height())).y());
         QVERIFY(chart->height() >= chart->minimumHeight());
         QVERIFY(Child<QGroupBox>(window, "Frame1")->geometry().right() < window->width());
+
+        // Sparse, the line is drawn smooth; with more points than the plot has pixels across, plain.
+        window->UpdateChart();
+        QVERIFY(chart->renderHints().testFlag(QPainter::Antialiasing));
+        rig.engine.WindowTrendSettings[0].NumPoints = 1000;
+        window->UpdateChart();
+        QCOMPARE(Trend(window).pointCount(), 1000);
+        QVERIFY(!chart->renderHints().testFlag(QPainter::Antialiasing));
         delete window;
     }
 };
