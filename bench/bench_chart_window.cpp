@@ -5,7 +5,6 @@
 // caused. Without a display the program draws offscreen.
 //
 //   build/bin/bench_chart_window [--rounds N] [--updates N]
-#include <QByteArray> // for bench_platform.h
 
 #include "bench_platform.h"
 #include "platform/clock.h"

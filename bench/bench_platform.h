@@ -2,6 +2,7 @@
 
 // What a benchmark program needs around its measurements: somewhere to draw when the machine has no
 // display, and a few numeric options given as "--name N".
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <cstdio>

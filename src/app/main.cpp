@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_prompter.h"
 #include "platform/settings_store.h"
+#include "trend/form_chart_opener.h"
 #include "util/software_version.h"
 
 #include <QApplication>
@@ -120,6 +121,11 @@ int main(int argc, char* argv[]) {
                        demoNote};
 
     Form_main window(context);
+    // Declared after the main window, so the chart windows go before the window whose trends they share.
+    ChartWindowOpener charts(context.trends, context.settings, context.clock, window);
+    MainWindowOpeners openers;
+    openers.charts = [&charts](const QRect& chart1, const QRect& chart2) { charts.open(chart1, chart2); };
+    window.setOpeners(std::move(openers));
     QObject::connect(&window, &Form_main::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // The start-up runs before the window appears: the port window is all the user sees until then.
     if (window.load() == Form_main::LoadResult::Cancelled)

@@ -418,6 +418,11 @@ void Form_main::initMainCharts(int chartIndex) {
     label->show();
 }
 
+void Form_main::setMainAxisLabel(int chartIndex, const QString& text) {
+    if (chartIndex >= 0 && chartIndex < static_cast<int>(lblXaxis_.size()))
+        lblXaxis_[static_cast<size_t>(chartIndex)]->setText(text);
+}
+
 void Form_main::initUpdateRates() {
     const SteadyTime now = ctx_.clock.steadyNow();
     ctx_.trends.initUpdateRates(ctx_.settings, now);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trend/main_trend_access.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -29,7 +31,7 @@ struct MainWindowOpeners {
 };
 
 // The program's start-up window; it stays open for the whole run and only its Exit button ends it.
-class Form_main : public QWidget {
+class Form_main : public QWidget, public MainTrendAccess {
     Q_OBJECT
 public:
     enum class LoadResult {
@@ -65,6 +67,7 @@ public:
     void initMainCharts(int chartIndex);
     // Starts the trend schedule and the live-value refresh.
     void initUpdateRates();
+    void setMainAxisLabel(int chartIndex, const QString& text) override;
 
 signals:
     void exitRequested();

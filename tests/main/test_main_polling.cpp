@@ -4,11 +4,13 @@
 #include "main/charts_placement.h"
 #include "support/indexed_child.h"
 #include "support/main_fixture.h"
+#include "trend/form_chart_opener.h"
 #include "trend/widget_trend_chart.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -286,6 +288,31 @@ private slots:
         click("Command_log");
         QCOMPARE(dataLogs, 3);
         QVERIFY2(f.prompter.strictViolations().isEmpty(), qPrintable(f.prompter.strictViolations()));
+    }
+
+    // The Charts button in the assembled program: both windows open beside the main window, and a chart
+    // window's Save reaches the main trend's time span label.
+    void chartsButtonOpensBothChartWindows() {
+        MainFixture f;
+        ChartWindowOpener charts(f.ctx->trends, f.settings, f.sim.clock, *f.window);
+        MainWindowOpeners openers;
+        openers.charts = [&](const QRect& chart1, const QRect& chart2) { charts.open(chart1, chart2); };
+        f.window->setOpeners(openers);
+        QVERIFY(f.startRunning());
+        f.window->show();
+        f.window->findChild<QPushButton*>("Command_chart")->click();
+        QVERIFY(charts.chart1() && charts.chart1()->isVisible());
+        QVERIFY(charts.chart2() && charts.chart2()->isVisible());
+        QCOMPARE(charts.chart1()->windowTitle(), QString("Chart 1"));
+        QCOMPARE(charts.chart2()->windowTitle(), QString("Chart 2"));
+        QVERIFY(charts.chart1()->frameGeometry().left() < charts.chart2()->frameGeometry().left());
+
+        auto* points = charts.chart1()->findChild<QLineEdit*>("txtNumPoints");
+        points->setText("10");
+        QTest::keyClick(points, Qt::Key_Return);
+        charts.chart1()->findChild<QPushButton*>("btnSave")->click();
+        QCOMPARE(indexedChild<QLabel>(f.window.get(), "lblXaxis", 0)->text(), QString("TIME ( 20.0 secs )"));
+        QCOMPARE(indexedChild<QLabel>(f.window.get(), "lblXaxis", 1)->text(), QString("TIME ( 40.0 secs )"));
     }
 
     void nothingWithoutALink() {
