@@ -509,8 +509,12 @@ void Form_main::refreshStatus() {
     statusMeter_->setText(MeterText(ctx_.identity));
     const LinkHealth health = ctx_.link.health();
     statusLink_->setText(port > 0 ? LinkStateText(health) : QString());
+    // A silent meter stands out; the style is only touched when that changes, as restyling costs a repaint.
     const bool silent = health.state == LinkHealth::State::NoReply;
-    statusLink_->setStyleSheet(silent ? QStringLiteral("color:#b71c1c; font-weight:bold;") : QString());
+    if (statusLink_->property("silent").toBool() != silent) {
+        statusLink_->setProperty("silent", silent);
+        statusLink_->setStyleSheet(silent ? QStringLiteral("color:#b71c1c; font-weight:bold;") : QString());
+    }
     statusUpdate_->setText(lastGoodUpdate_.isEmpty() ? QStringLiteral("no update yet")
                                                      : QStringLiteral("last update ") + lastGoodUpdate_);
     statusErrors_->setText(LinkErrorText(health));
