@@ -7,6 +7,7 @@
 //   build/bin/bench_chart_window [--rounds N] [--updates N]
 
 #include "bench_platform.h"
+#include "bench_trend_support.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 #include "trend/form_chart.h"
@@ -17,13 +18,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QMap>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <numeric>
 #include <vector>
@@ -34,53 +31,9 @@ constexpr int kPoints = 1000;
 constexpr int kChartWidth = 800;
 constexpr int kChartHeight = 400;
 
-class BenchSettings : public SettingsStore {
-public:
-    QString value(const QString& section, const QString& key, const QString& defaultValue) const override {
-        return values_.value(section + u'/' + key, defaultValue);
-    }
-    void setValue(const QString& section, const QString& key, const QString& value) override {
-        values_.insert(section + u'/' + key, value);
-    }
-    bool contains(const QString& section, const QString& key) const override {
-        return values_.contains(section + u'/' + key);
-    }
-
-private:
-    QMap<QString, QString> values_;
-};
-
 class NoLabels : public MainTrendAccess {
 public:
     void setMainAxisLabel(int, const QString&) override {}
-};
-
-// A slow wave with a little ripple: every update moves every point and now and then the auto scale.
-class Meter {
-public:
-    double next() {
-        ++k_;
-        return 50 + 10 * std::sin(k_ * 0.05) + (k_ % 7) * 0.1;
-    }
-
-private:
-    int k_ = 0;
-};
-
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
 };
 
 struct Timings {
@@ -133,7 +86,7 @@ int main(int argc, char* argv[]) {
     StoreTrendSetting(settings, "NumPoints", 0, QString::number(kPoints));
     SystemClock clock;
     NoLabels labels;
-    Meter meter;
+    TrendWave meter;
     TrendEngine engine([&meter](int) { return meter.next(); });
     TrendBuffer mainTrend;
     engine.setMainView(0, &mainTrend);

@@ -43,12 +43,6 @@
 
 namespace {
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -155,13 +149,13 @@ int main(int argc, char* argv[]) {
         meter.clearTranscript();
         clock.advanceMs(501); // the values are due every cycle, the trends (every 2 s) every fourth
         QElapsedTimer timer;
-        double cpu0 = threadCpuMs();
+        double cpu0 = ThreadCpuMs();
         timer.start();
         window.pollingTick();
         // The repaint the new texts and points asked for, and whatever that posts in turn (a chart's scene
         // updates its view later): until no event is left.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
-        round.cycleCpuMs = threadCpuMs() - cpu0;
+        round.cycleCpuMs = ThreadCpuMs() - cpu0;
         round.cycleMs = timer.nsecsElapsed() / 1e6;
         const std::vector<std::string> raw = meter.received();
         const std::vector<std::string> lines = withoutRepeats(raw);
@@ -172,11 +166,11 @@ int main(int argc, char* argv[]) {
         meter.clearTranscript();
         QString reply;
         bool replied = true;
-        cpu0 = threadCpuMs();
+        cpu0 = ThreadCpuMs();
         timer.restart();
         for (const std::string& command : round.commands)
             replied = link.MeterTransact(QString::fromStdString(command + '\r'), reply) && replied;
-        round.linkCpuMs = threadCpuMs() - cpu0;
+        round.linkCpuMs = ThreadCpuMs() - cpu0;
         round.linkMs = timer.nsecsElapsed() / 1e6;
         round.replayFailed = !replied || meter.received().size() != round.commands.size();
 

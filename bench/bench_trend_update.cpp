@@ -10,22 +10,19 @@
 // turn; the figures pool every run's updates. Without a display the program draws offscreen.
 //
 //   build/bin/bench_trend_update [--runs N] [--updates N]
-#include "platform/settings_store.h"
+#include "bench_trend_support.h"
 #include "trend/trend_engine.h"
 #include "trend/widget_trend_chart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QLineSeries>
-#include <QMap>
 #include <QPainter>
 #include <QPolygonF>
 #include <QValueAxis>
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,37 +36,9 @@ namespace {
 constexpr int kPoints = 1000;
 constexpr int kWidth = 800;
 constexpr int kHeight = 400;
-// The sampled values stay inside this band (see Meter).
+// The sampled values stay inside this band (see TrendWave).
 constexpr double kLow = 39.0;
 constexpr double kHigh = 61.0;
-
-class BenchSettings : public SettingsStore {
-public:
-    QString value(const QString& section, const QString& key, const QString& defaultValue) const override {
-        return values_.value(section + u'/' + key, defaultValue);
-    }
-    void setValue(const QString& section, const QString& key, const QString& value) override {
-        values_.insert(section + u'/' + key, value);
-    }
-    bool contains(const QString& section, const QString& key) const override {
-        return values_.contains(section + u'/' + key);
-    }
-
-private:
-    QMap<QString, QString> values_;
-};
-
-// A slow wave with a little ripple: every update moves every point and now and then the auto scale.
-class Meter {
-public:
-    double next() {
-        ++k_;
-        return 50 + 10 * std::sin(k_ * 0.05) + (k_ % 7) * 0.1;
-    }
-
-private:
-    int k_ = 0;
-};
 
 // The newest kPoints samples, oldest first, as the floors draw them.
 class Window {
@@ -85,7 +54,7 @@ public:
     const std::deque<double>& values() const { return values_; }
 
 private:
-    Meter meter_;
+    TrendWave meter_;
     std::deque<double> values_;
 };
 
@@ -115,16 +84,6 @@ protected:
 private:
     const Window& window_;
     QPolygonF line_;
-};
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
 };
 
 // Every update's time, events included, over all runs, and the paints they caused.
@@ -193,7 +152,7 @@ int main(int argc, char* argv[]) {
     settings.setValue(kChartSettingsSection, QStringLiteral("NumPoints0"), QString::number(kPoints));
 
     // The engine's way: main trend 0 and its chart window, each a chart widget of its own.
-    Meter engineMeter;
+    TrendWave engineMeter;
     TrendEngine engine([&engineMeter](int) { return engineMeter.next(); });
     TrendChartView mainView;
     TrendChartView windowView;
