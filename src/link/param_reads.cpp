@@ -9,6 +9,11 @@
 
 namespace {
 
+// ReadParamText's failure texts.
+const QString kNoReplyText = QStringLiteral("no_resp/");
+const QString kNoValueText = QStringLiteral("????");
+const QString kNotANumberText = QStringLiteral("NaN");
+
 // The value field of a reply starts at its second blank ("R 12 71.5" gives " 71.5"); -1 when the reply
 // has no second blank.
 qsizetype ValueStart(const QString& reply) {
@@ -35,10 +40,10 @@ double ParamReader::ReadParamValue(int number) {
 QString ParamReader::ReadParamText(int number, int displayRow) {
     QString reply;
     if (!link_.MeterTransact(QStringLiteral("R %1\r").arg(number, 3, 10, QLatin1Char('0')), reply))
-        return QStringLiteral("no_resp/") + reply;
+        return kNoReplyText + reply;
     askAboutNan(number, reply);
 
-    QString result = QStringLiteral("????");
+    QString result = kNoValueText;
     const qsizetype start = ValueStart(reply);
     if (start >= 0) {
         const QString valueText = reply.mid(start);
@@ -56,15 +61,14 @@ QString ParamReader::ReadParamText(int number, int displayRow) {
     }
     // The meter's other spelling marks a value it could not compute; that one is counted, not asked about.
     if (reply.contains(QLatin1String("Nan"))) {
-        result = QStringLiteral("NaN");
+        result = kNotANumberText;
         link_.countCommError(QStringLiteral(": Nan"));
     }
     return result;
 }
 
 bool IsFailedReadText(const QString& text) {
-    return text.startsWith(QLatin1String("no_resp/")) || text == QLatin1String("????") ||
-           text == QLatin1String("NaN");
+    return text.startsWith(kNoReplyText) || text == kNoValueText || text == kNotANumberText;
 }
 
 QString ParamReader::ReadParamScaled(int number, int displayRow) {

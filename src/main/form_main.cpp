@@ -59,7 +59,7 @@ Form_main::Form_main(AppContext& context, QWidget* parent)
         textCommError_->setText(text);
         textCommError_->setStyleSheet(QStringLiteral("background-color: palette(window);"));
     });
-    connect(&ctx_.link, &MeterLink::healthChanged, this, &Form_main::refreshStatus, Qt::QueuedConnection);
+    connect(&ctx_.link, &MeterLink::healthChanged, this, &Form_main::showLinkHealth, Qt::QueuedConnection);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &Form_main::showErrorList);
 }
@@ -198,7 +198,9 @@ QWidget* Form_main::buildStatusLine() {
           QStringLiteral("Attempts without a reply, and replies with a wrong checksum, a wrong echo or "
                          "stray characters"));
     layout->addStretch();
-    refreshStatus();
+    statusUpdate_->setText(QStringLiteral("no update yet"));
+    showConnection();
+    showLinkHealth();
     return line;
 }
 
@@ -300,7 +302,8 @@ Form_main::LoadResult Form_main::load() {
 
     identifyMeter();
     seenReopens_ = ctx_.link.reopenCount();
-    refreshStatus();
+    showConnection();
+    showLinkHealth();
     initMainCharts(0);
     initMainCharts(1);
     BuildCatalogue(ctx_.catalogue, ctx_.identity.MeterVersionText);
@@ -344,7 +347,7 @@ bool Form_main::checkMeterAfterReopen() {
     // A log-in belongs to the meter that granted it.
     ctx_.access = AccessState{};
     applyIdentity(check.simulationLocked);
-    refreshStatus();
+    showConnection();
     ctx_.prompter.message(QStringLiteral("Another meter answers on COM%1 now: %2 (before: %3).\n"
                                          "The password will be asked for again.")
                               .arg(ctx_.link.portNumber())
@@ -460,10 +463,9 @@ void Form_main::pollingTick() {
             if (exiting_)
                 return;
             showValues(values);
-            if (values.flow.read && values.temperature.read && values.total.read) {
-                lastGoodUpdate_ = ctx_.clock.now().toString(QStringLiteral("HH:mm:ss"));
-                refreshStatus();
-            }
+            if (values.flow.read && values.temperature.read && values.total.read)
+                statusUpdate_->setText(QStringLiteral("last update ") +
+                                       ctx_.clock.now().toString(QStringLiteral("HH:mm:ss")));
             frameTotal_->setTitle(QStringLiteral("Total"));
             frameElapsedTime_->setTitle(QStringLiteral("Elapsed Time"));
             ShowMainAlarms();
@@ -500,23 +502,26 @@ void Form_main::showValue(QLineEdit* box, const LiveValue& value) {
     }
 }
 
-void Form_main::refreshStatus() {
+// The port and the meter change only at start-up and when another meter turns up, so the port map is not
+// read on every refresh.
+void Form_main::showConnection() {
     const int port = ctx_.link.portNumber();
     const QString device = port > 0 ? ctx_.ports.devicePath(port) : QString();
     statusPort_->setText(port > 0 ? QStringLiteral("COM%1").arg(port) +
                                         (device.isEmpty() ? QString() : QStringLiteral("  ") + device)
                                   : QStringLiteral("no port open"));
     statusMeter_->setText(MeterText(ctx_.identity));
+}
+
+void Form_main::showLinkHealth() {
     const LinkHealth health = ctx_.link.health();
-    statusLink_->setText(port > 0 ? LinkStateText(health) : QString());
+    statusLink_->setText(ctx_.link.isPortOpen() ? LinkStateText(health) : QString());
     // A silent meter stands out; the style is only touched when that changes, as restyling costs a repaint.
     const bool silent = health.state == LinkHealth::State::NoReply;
     if (statusLink_->property("silent").toBool() != silent) {
         statusLink_->setProperty("silent", silent);
         statusLink_->setStyleSheet(silent ? QStringLiteral("color:#b71c1c; font-weight:bold;") : QString());
     }
-    statusUpdate_->setText(lastGoodUpdate_.isEmpty() ? QStringLiteral("no update yet")
-                                                     : QStringLiteral("last update ") + lastGoodUpdate_);
     statusErrors_->setText(LinkErrorText(health));
 }
 

@@ -88,7 +88,8 @@ private:
     void readUserName();
     void showValues(const LiveValueTexts& values);
     void showValue(QLineEdit* box, const LiveValue& value);
-    void refreshStatus();
+    void showConnection();
+    void showLinkHealth();
     void applyIdentity(bool simulationLocked);
     // After the port came back by itself, makes sure the same meter answers; true once that is settled.
     bool checkMeterAfterReopen();
@@ -130,8 +131,7 @@ private:
     QLabel* statusErrors_ = nullptr;
     QTimer* tmrCharts_ = nullptr;
     QPointer<Form_error_list> errorList_;
-    QString lastGoodUpdate_; // time of the last refresh that read every value
-    int seenReopens_ = 0;    // the link's reopen count whose meter has been checked
+    int seenReopens_ = 0; // the link's reopen count whose meter has been checked
     bool exiting_ = false;
     bool exited_ = false;  // the exit sequence has run to its end
     bool polling_ = false; // inside a tick
