@@ -237,7 +237,7 @@ void MeterModel::changeUnit(int number, int code) {
         if (code != (tempInCelsius() ? 1 : 0)) {
             const double factor = code == 1 ? 1 / 1.8 : 1.8;
             const double offset = code == 1 ? -32 / 1.8 : 32;
-            for (int setting : {27, 28, 37, 46, 104, 105})
+            for (int setting : {27, 37, 46, 104, 105})
                 convertSetting(setting, factor, offset);
             if (valueOf(31) == 1) {
                 convertSetting(25, factor, offset);

@@ -1,5 +1,6 @@
 #include "app/access_code_option.h"
 #include "app/demo_meter.h"
+#include "config/form_unit_select1_opener.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
 #include "link/port_scan.h"
@@ -9,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_prompter.h"
 #include "platform/settings_store.h"
+#include "platform/widget_printer.h"
 #include "trend/form_chart_opener.h"
 #include "util/software_version.h"
 
@@ -123,7 +125,10 @@ int main(int argc, char* argv[]) {
     Form_main window(context);
     // Declared after the main window, so the chart windows go before the window whose trends they share.
     ChartWindowOpener charts(context.trends, context.settings, context.clock, window);
+    DefaultPrinter printer;
+    ConfigWindowOpener configuration(context, printer);
     MainWindowOpeners openers;
+    openers.configuration = [&configuration] { configuration.open(); };
     openers.charts = [&charts](const QRect& chart1, const QRect& chart2) { charts.open(chart1, chart2); };
     window.setOpeners(std::move(openers));
     QObject::connect(&window, &Form_main::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -12,6 +12,8 @@
 #include "main/form_error_list.h"
 #include "main/live_values.h"
 #include "main/main_procedures.h"
+#include "main/widget_alarm_labels.h"
+#include "main/widget_opener_button.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "platform/user_name.h"
@@ -229,12 +231,7 @@ QLayout* Form_main::buildSideColumn() {
     // The alarm labels and the charts are arrays: several children share a name, told apart by "index".
     auto* alarms = new QGroupBox(QStringLiteral("Alarms"), this);
     alarms->setObjectName(QStringLiteral("Frame2"));
-    // A condition stands out in red; "No alarms" stays quiet, a silent meter shows amber.
-    alarms->setStyleSheet(QStringLiteral(
-        "QLabel { padding:3px 6px; border-radius:3px; }"
-        "QLabel[alarm=\"active\"] { color:white; background:#c62828; font-weight:bold; }"
-        "QLabel[alarm=\"none\"] { color:#1b5e20; background:#e8f5e9; }"
-        "QLabel[alarm=\"noresponse\"] { color:#6d4c00; background:#ffe8a3; font-weight:bold; }"));
+    StyleAlarmFrame(alarms);
     auto* alarmLayout = new QVBoxLayout(alarms);
     alarmLayout->setSpacing(4);
     for (int i = 0; i < static_cast<int>(lblAlarms_.size()); ++i) {
@@ -408,10 +405,8 @@ void Form_main::enableOpenerButtons() {
         {commandSim_, bool(openers_.simulation)},    {commandZeroCheck_, bool(openers_.zeroCheck)},
         {commandChart_, bool(openers_.charts)},
     };
-    for (const auto& [button, available] : buttons) {
-        button->setEnabled(available);
-        button->setToolTip(available ? QString() : QStringLiteral("Not available in this version"));
-    }
+    for (const auto& [button, available] : buttons)
+        ShowOpenerAvailable(button, available);
 }
 
 void Form_main::initMainCharts(int chartIndex) {
@@ -526,30 +521,10 @@ void Form_main::showLinkHealth() {
 }
 
 void Form_main::ShowMainAlarms() {
-    const AlarmLabels alarms = ReadMainAlarms(ctx_.link);
-    QStringList texts;
-    for (const QLabel* label : lblAlarms_)
-        texts << label->text();
-    ApplyAlarmLabels(alarms, texts);
-    showAlarmTexts(texts);
-}
-
-void Form_main::showAlarmTexts(const QStringList& texts) {
-    for (size_t i = 0; i < lblAlarms_.size(); ++i) {
-        QLabel* label = lblAlarms_[i];
-        const QString text = texts.value(static_cast<qsizetype>(i));
-        label->setText(text);
-        // "alarm" drives the label's colour: quiet when all is well, loud for a condition.
-        const char* kind = text.isEmpty()                         ? ""
-                           : text == QLatin1String("No alarms")   ? "none"
-                           : text == QLatin1String("No response") ? "noresponse"
-                                                                  : "active";
-        if (label->property("alarm").toString() != QLatin1String(kind)) {
-            label->setProperty("alarm", QString::fromLatin1(kind));
-            label->style()->unpolish(label);
-            label->style()->polish(label);
-        }
-    }
+    const QList<QLabel*> labels(lblAlarms_.begin(), lblAlarms_.end());
+    QStringList texts = AlarmTexts(labels);
+    ApplyAlarmLabels(ReadMainAlarms(ctx_.link), texts);
+    ShowAlarmTexts(labels, texts);
 }
 
 bool Form_main::passGate() {

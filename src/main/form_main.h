@@ -93,7 +93,6 @@ private:
     void applyIdentity(bool simulationLocked);
     // After the port came back by itself, makes sure the same meter answers; true once that is settled.
     bool checkMeterAfterReopen();
-    void showAlarmTexts(const QStringList& texts);
     void enableOpenerButtons();
     bool passGate();
 

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+struct AppContext;
+class Printer;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class ScreenChanges;
+
+// The windows the configuration window's buttons open, handed in by whoever builds the program. A button
+// whose window is not there stays disabled.
+struct ConfigWindowOpeners {
+    std::function<void()> details;        // the service parameter list
+    std::function<void()> kfactorTable;   // the K-factor curve
+    std::function<void()> serialSettings; // the serial bus settings
+};
+
+// The configuration window: every setting of the meter with its unit, the live process values and the
+// active alarms. The reads and their texts are plain procedures (config_refresh, process_values,
+// gas_selection); the window shows what they return. While it is open the main window leaves the meter
+// to it.
+class form_unit_select1 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPageUpdateMs = 750;
+    static constexpr int kShutDownTickMs = 100;
+
+    form_unit_select1(AppContext& context, Printer& printer, ConfigWindowOpeners openers,
+                      QWidget* parent = nullptr);
+    ~form_unit_select1() override;
+
+    // The load: caption, option bits, the unit lists, the page timer.
+    void load();
+    // Every activation re-applies the K-factor button; the first one (and every one after a first one
+    // that failed) reads everything.
+    void activate();
+
+    // The full refresh of every setting.
+    void UpdateCfgScreen();
+    void updateProcessVariables();
+    void UpdateFreqValues();
+    // The status word into the six alarm labels.
+    void updateAlarms();
+    void UpdatePasswordLevel();
+    void EnableWaitFlashMessage(int onMs, int offMs);
+    void DisableWaitFlashMessage();
+
+    // Room for every control without scrolling; the window is made smaller only on a smaller screen.
+    QSize sizeHint() const override;
+
+    bool isLoading() const { return Loading; }
+    bool exitRequested() const { return ExitRequested; }
+    qint32 optionFlags() const { return OptionFlags; }
+    const QString& saveParamList() const { return SaveParamList; }
+
+signals:
+    // The window has let go of the meter and is about to be deleted.
+    void unloaded();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Counts an operation of the window on the meter for as long as it runs, so Exit never cuts it short.
+    class Operation;
+
+    void buildLayout();
+    QWidget* buildProcessColumn();
+    QWidget* buildSettingsColumn();
+    QWidget* buildOutputColumn();
+    QWidget* buildPulseColumn();
+    QLayout* buildButtonRow();
+    void placeWaitMessage();
+
+    void firstActivation();
+    void showChanges(const ScreenChanges& changes);
+    void applyPulseEnabling();
+    void showOptionButtons();
+    void pageUpdateTick();
+    void shutDownTick();
+    void flashTick();
+    void exitClicked();
+    void printClicked();
+    void reportIssue(const QString& text);
+
+    AppContext& ctx_;
+    Printer& printer_;
+    ConfigWindowOpeners openers_;
+
+    // The window's state, as the rest of the configuration code knows it.
+    bool Loading = true;
+    bool ExitRequested = false;
+    bool PageUpdateBusy = false;
+    qint32 OptionFlags = 0;
+    bool GasListUpdating = false;
+    QString SaveParamList;
+    int FlashOnMs = 1000;
+    int FlashOffMs = 1000;
+
+    int operations_ = 0;       // meter operations of this window on the stack
+    bool activating_ = false;  // inside the first activation
+    bool promptShown_ = false; // the window lost the focus to one of the program's boxes
+    QString lastAlarmIssue_;   // the label overflow last reported, shown once per status word
+    bool unloading_ = false;
+
+    QWidget* content_ = nullptr; // everything but the wait message, inside a scroll area
+    QComboBox* comboOutputSelect_ = nullptr;
+    QComboBox* comboFrequencyOutput_ = nullptr;
+    QLabel* lblWaitMsg_ = nullptr;
+    QLabel* lblParmProgress_ = nullptr;
+    QPushButton* commandKfactorTable_ = nullptr;
+    QPushButton* commandDetails_ = nullptr;
+    QPushButton* commandRs485_ = nullptr;
+    QTimer* timerPageUpdate_ = nullptr;
+    QTimer* timerMsgFlash_ = nullptr;
+    QTimer* tmrShutDown_ = nullptr;
+};

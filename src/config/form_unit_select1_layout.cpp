@@ -1,0 +1,368 @@
+// The configuration window's controls, grouped in frames as the technician knows them: process values and
+// alarms on the left, the meter's settings, then the outputs and the gas, then pulses and the display.
+
+#include "config/config_lists.h"
+#include "config/form_unit_select1.h"
+#include "config/gas_selection.h"
+#include "main/widget_alarm_labels.h"
+#include "main/widget_opener_button.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAlarmLabels = 6;
+
+// A display box with its caption to the left, added as one row of a two-column grid.
+QLineEdit* AddBox(QGridLayout* grid, const QString& caption, const QString& name,
+                  const QString& initial = {}) {
+    auto* parent = grid->parentWidget();
+    auto* label = new QLabel(caption, parent);
+    auto* box = new QLineEdit(initial, parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16);
+    label->setBuddy(box);
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0, Qt::AlignRight);
+    grid->addWidget(box, row, 1);
+    return box;
+}
+
+QComboBox* AddList(QWidget* parent, const QString& name, const QStringList& entries, bool editable = false,
+                   const QString& initialText = {}) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->addItems(entries);
+    list->setEditable(editable);
+    list->setCurrentIndex(-1);
+    if (editable) {
+        list->lineEdit()->setReadOnly(true); // the entries are the meter's codes; nothing else may be typed
+        list->setEditText(initialText);
+    }
+    return list;
+}
+
+QGroupBox* Frame(QWidget* parent, const QString& name, const QString& caption) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(name);
+    return frame;
+}
+
+// A borderless read-only text: a caption that the window rewrites.
+QLineEdit* Caption(QWidget* parent, const QString& name, const QString& initial) {
+    auto* box = new QLineEdit(initial, parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setFrame(false);
+    box->setStyleSheet(QStringLiteral("background: transparent;"));
+    return box;
+}
+
+} // namespace
+
+void form_unit_select1::buildLayout() {
+    auto* content = new QWidget(this);
+    content_ = content;
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(buildProcessColumn());
+    columns->addWidget(buildSettingsColumn());
+    columns->addWidget(buildOutputColumn());
+    columns->addWidget(buildPulseColumn());
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(
+        Caption(content, QStringLiteral("Text_main_version"), QStringLiteral("Software Version= ")), 2);
+    auto* level = new QLabel(QStringLiteral("Password Level: "), content);
+    level->setObjectName(QStringLiteral("lblPasswordLevel"));
+    header->addWidget(level, 1);
+    header->addWidget(Caption(content, QStringLiteral("Text_alarm"), QStringLiteral("Alarm: None")), 2);
+
+    auto* layout = new QVBoxLayout(content);
+    layout->addLayout(header);
+    layout->addLayout(columns, 1);
+    layout->addLayout(buildButtonRow());
+
+    // On a screen too small for every control the window scrolls rather than cutting any off.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("configScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    lblWaitMsg_ = new QLabel(QStringLiteral("Please wait"), this);
+    lblWaitMsg_->setObjectName(QStringLiteral("lbl_wait_msg"));
+    lblWaitMsg_->setAlignment(Qt::AlignCenter);
+    QFont large = lblWaitMsg_->font();
+    large.setPointSizeF(large.pointSizeF() * 2.4);
+    large.setBold(true);
+    lblWaitMsg_->setFont(large);
+    lblWaitMsg_->setStyleSheet(
+        QStringLiteral("background: white; border: 2px solid #555; padding: 12px 32px;"));
+    lblParmProgress_ = new QLabel(QStringLiteral("Downloading parm 1 ...."), this);
+    lblParmProgress_->setObjectName(QStringLiteral("lblParmProgress"));
+    lblParmProgress_->setAlignment(Qt::AlignCenter);
+    lblParmProgress_->setStyleSheet(QStringLiteral("background: white; padding: 4px 16px;"));
+    lblParmProgress_->hide();
+}
+
+QWidget* form_unit_select1::buildProcessColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* process = Frame(column, QStringLiteral("Frame14"), QStringLiteral("Process Variables"));
+    auto* grid = new QGridLayout(process);
+    AddBox(grid, QStringLiteral("Flow:"), QStringLiteral("Text_flo_eng"));
+    AddBox(grid, QStringLiteral("Total:"), QStringLiteral("Text_total"));
+    AddBox(grid, QStringLiteral("Velocity:"), QStringLiteral("Text_vel"));
+    AddBox(grid, QStringLiteral("Temperature:"), QStringLiteral("Text_temp"));
+    AddBox(grid, QStringLiteral("CSV:"), QStringLiteral("Text_csv"));
+    AddBox(grid, QStringLiteral("Elapsed Time:"), QStringLiteral("Text_elapsed"));
+    layout->addWidget(process);
+
+    auto* units = new QGroupBox(QStringLiteral("Unit Select"), column);
+    auto* unitLayout = new QVBoxLayout(units);
+    unitLayout->addWidget(AddList(units, QStringLiteral("Combo_flo_unit"), {}));
+    unitLayout->addWidget(AddList(units, QStringLiteral("Combo_temp_unit"), {}));
+    unitLayout->addWidget(AddList(units, QStringLiteral("Combo_press_unit"), {}));
+    layout->addWidget(units);
+
+    auto* alarms = Frame(column, QStringLiteral("Frame11"), QStringLiteral("Current Alarms"));
+    StyleAlarmFrame(alarms);
+    auto* alarmLayout = new QVBoxLayout(alarms);
+    alarmLayout->setSpacing(3);
+    for (int i = 0; i < kAlarmLabels; ++i) {
+        // A control array: the labels share their name and are told apart by "index".
+        auto* label = new QLabel(QStringLiteral("Alarm Mesg"), alarms);
+        label->setObjectName(QStringLiteral("lblAlarms"));
+        label->setProperty("index", i);
+        alarmLayout->addWidget(label);
+    }
+    layout->addWidget(alarms);
+    layout->addStretch();
+    return column;
+}
+
+QWidget* form_unit_select1::buildSettingsColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* settings = Frame(column, QStringLiteral("Frame15"), QStringLiteral("Meter Settings"));
+    auto* grid = new QGridLayout(settings);
+    AddBox(grid, QStringLiteral("Pipe ID:"), QStringLiteral("Text_pipe_id"));
+    AddBox(grid, QStringLiteral("Cutoff:"), QStringLiteral("Text_cutoff"));
+    AddBox(grid, QStringLiteral("Filter:"), QStringLiteral("Text_filter"));
+    AddBox(grid, QStringLiteral("Density:"), QStringLiteral("Text_density"));
+    AddBox(grid, QStringLiteral("Serial Nb.:"), QStringLiteral("Text_serial_nb"))->setEnabled(false);
+    AddBox(grid, QStringLiteral("main sn.:"), QStringLiteral("Text_mb_sn"))->setEnabled(false);
+    AddBox(grid, QStringLiteral(" bridge sn.:"), QStringLiteral("Text_bb_sn"))->setEnabled(false);
+    AddBox(grid, QStringLiteral("Sensor sn.:"), QStringLiteral("Text_sns_sn"))->setEnabled(false);
+    layout->addWidget(settings);
+
+    auto* reference = new QWidget(column);
+    auto* referenceGrid = new QGridLayout(reference);
+    referenceGrid->setContentsMargins(0, 0, 0, 0);
+    AddBox(referenceGrid, QStringLiteral("Password:"), QStringLiteral("Text_pswd"));
+    AddBox(referenceGrid, QStringLiteral("Ref.Temp:"), QStringLiteral("Text_ref_temp"));
+    AddBox(referenceGrid, QStringLiteral("Ref.Pressure:"), QStringLiteral("Text_pressure"));
+    layout->addWidget(reference);
+
+    auto* limits = Frame(column, QStringLiteral("Frame9"), QStringLiteral(" Alarm Limits"));
+    auto* limitGrid = new QGridLayout(limits);
+    AddBox(limitGrid, QStringLiteral("High Flow Limit:"), QStringLiteral("Text_hiflolmt"));
+    AddBox(limitGrid, QStringLiteral("Low Flow Limit:"), QStringLiteral("Text_loflolmt"));
+    AddBox(limitGrid, QStringLiteral("High Temp Limit:"), QStringLiteral("Text_hitmplmt"));
+    AddBox(limitGrid, QStringLiteral("Low Temp Limit:"), QStringLiteral("Text_lotmplmt"));
+    layout->addWidget(limits);
+    layout->addStretch();
+    return column;
+}
+
+QWidget* form_unit_select1::buildOutputColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* output = Frame(column, QStringLiteral("Frame_420"), QStringLiteral("4-20mA Output"));
+    auto* outputGrid = new QGridLayout(output);
+    outputGrid->addWidget(AddList(output, QStringLiteral("Combo_420_data_select"),
+                                  ConfigLists::DataSelect420(), true, QStringLiteral("Data Select")),
+                          0, 0, 1, 2);
+    AddBox(outputGrid, QStringLiteral("20 mA"), QStringLiteral("Text_20maFlo"));
+    AddBox(outputGrid, QStringLiteral("4 mA"), QStringLiteral("Text_4maFlo"));
+    outputGrid->addWidget(new QLabel(QStringLiteral("Fault Action"), output), 3, 0, Qt::AlignRight);
+    outputGrid->addWidget(AddList(output, QStringLiteral("Combo_namur"), ConfigLists::FaultAction420(), true,
+                                  QStringLiteral("Not used")),
+                          3, 1);
+    layout->addWidget(output);
+
+    // Locked meters show a fixed gas box in the list's place.
+    auto* gasSelected = new QLineEdit(QStringLiteral("Gas=Air"), column);
+    gasSelected->setObjectName(QStringLiteral("Text_gas_selected"));
+    gasSelected->setReadOnly(true);
+    gasSelected->hide();
+    layout->addWidget(gasSelected);
+
+    auto* gas = Frame(column, QStringLiteral("Frame_gas_select"), QStringLiteral("Gas Select"));
+    auto* gasLayout = new QVBoxLayout(gas);
+    auto* gasList = AddList(gas, QStringLiteral("Combo_gas_select"), {}, true);
+    gasList->hide();
+    gasLayout->addWidget(gasList);
+    auto* mix = Frame(gas, QStringLiteral("Frame_gas_mix"), QStringLiteral("Gas in percent"));
+    auto* mixGrid = new QGridLayout(mix);
+    const QStringList labels = GasMix::Labels();
+    for (int i = 0; i < GasMix::kBoxes; ++i) {
+        // Boxes 0 to 4 (and the hidden 9) on the left, the others on the right.
+        const bool left = i <= 4 || i == GasMix::kHiddenBox;
+        const int row = i <= 4 ? i : i == GasMix::kHiddenBox ? 5 : i < GasMix::kHiddenBox ? i - 5 : i - 6;
+        auto* label = new QLabel(labels.at(i), mix);
+        label->setObjectName(QStringLiteral("Label_gas_pct"));
+        label->setProperty("index", i);
+        auto* box = new QLineEdit(mix);
+        box->setObjectName(QStringLiteral("Text_mix_pct"));
+        box->setProperty("index", i);
+        box->setReadOnly(true);
+        box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8);
+        label->setBuddy(box);
+        mixGrid->addWidget(label, row, left ? 0 : 2, Qt::AlignRight);
+        mixGrid->addWidget(box, row, left ? 1 : 3);
+        if (i == GasMix::kHiddenBox) {
+            label->hide();
+            box->hide();
+        }
+    }
+    gasLayout->addWidget(mix);
+    gas->hide();
+    layout->addWidget(gas);
+    layout->addStretch();
+    return column;
+}
+
+QWidget* form_unit_select1::buildPulseColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* pulse =
+        Frame(column, QStringLiteral("Frame_feq_settings"), QStringLiteral("Pulse Output Configuration"));
+    auto* pulseLayout = new QVBoxLayout(pulse);
+    comboFrequencyOutput_ =
+        AddList(pulse, QStringLiteral("cmbFrequencyOutput"), ConfigLists::FrequencyOutput());
+    pulseLayout->addWidget(comboFrequencyOutput_);
+    const std::pair<const char*, const char*> scaling[] = {
+        {"Text_maxfreq", "Max Freq="}, {"Text_maxflo", "Maxflo="}, {"Text_pu", "P/u="}, {"Text_up", "U/p="}};
+    for (const auto& [name, initial] : scaling) {
+        auto* box = new QLineEdit(QString::fromLatin1(initial), pulse);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setReadOnly(true);
+        pulseLayout->addWidget(box);
+    }
+    auto* pulseType = AddList(pulse, QStringLiteral("Combo_pulse_type"), ConfigLists::PulseType(), true,
+                              QStringLiteral("Pulse type=fixed width"));
+    pulseType->hide();
+    pulseLayout->addWidget(pulseType);
+    auto* width = new QLineEdit(QStringLiteral("Pulse width = 500 Ms"), pulse);
+    width->setObjectName(QStringLiteral("Text_pulse_width"));
+    width->setReadOnly(true);
+    width->hide();
+    pulseLayout->addWidget(width);
+    layout->addWidget(pulse);
+
+    auto* digital =
+        Frame(column, QStringLiteral("Frame_dig_out_select"), QStringLiteral("Digital Output Select"));
+    auto* digitalLayout = new QVBoxLayout(digital);
+    comboOutputSelect_ = AddList(digital, QStringLiteral("cmbOutputSelect"), ConfigLists::OutputSelect());
+    digitalLayout->addWidget(comboOutputSelect_);
+    layout->addWidget(digital);
+
+    auto* display = Frame(column, QStringLiteral("Frame_display_select"), QStringLiteral("Display"));
+    auto* displayLayout = new QVBoxLayout(display);
+    for (const char* name : {"Combo_dsp1l1", "Combo_dsp1l2", "Combo_dsp2l1", "Combo_dsp2l2"})
+        displayLayout->addWidget(AddList(display, QString::fromLatin1(name), ConfigLists::DisplayLine()));
+    displayLayout->addWidget(
+        AddList(display, QStringLiteral("Combo_dsp_alt"), ConfigLists::DisplayAlternate()));
+    display->hide();
+    layout->addWidget(display);
+    layout->addStretch();
+    return column;
+}
+
+QLayout* form_unit_select1::buildButtonRow() {
+    const auto button = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        return b;
+    };
+    auto* row = new QHBoxLayout;
+    auto* saveRestore =
+        Frame(this, QStringLiteral("frmLevel2Password"), QStringLiteral("Save / Restore Parameters"));
+    auto* saveLayout = new QHBoxLayout(saveRestore);
+    for (const auto& [name, caption] : {std::pair{"Command_save_cfg", "Save Config to File"},
+                                        std::pair{"Command_recall_cfg", "Recall Config from file"}}) {
+        auto* b = button(QString::fromLatin1(name), QString::fromLatin1(caption));
+        ShowOpenerAvailable(b, false);
+        saveLayout->addWidget(b);
+    }
+    saveRestore->hide();
+    row->addWidget(saveRestore);
+
+    for (const auto& [name, caption] : {std::pair{"Command_reset_total", "Reset Total"},
+                                        std::pair{"Command_Set_Database_CRC", "Reset CRC"}}) {
+        auto* b = button(QString::fromLatin1(name), QString::fromLatin1(caption));
+        ShowOpenerAvailable(b, false);
+        row->addWidget(b);
+    }
+    auto* print = button(QStringLiteral("Command_print"), QStringLiteral("Print Form"));
+    connect(print, &QPushButton::clicked, this, &form_unit_select1::printClicked);
+    row->addWidget(print);
+
+    commandRs485_ = button(QStringLiteral("Command_rs485"), QStringLiteral("Serial COM Settings"));
+    commandKfactorTable_ = button(QStringLiteral("Command_kfactor_table"), QStringLiteral("Kfactor Table"));
+    commandDetails_ = button(QStringLiteral("Command_details"), QStringLiteral("Details"));
+    const std::pair<QPushButton*, const std::function<void()>*> opened[] = {
+        {commandRs485_, &openers_.serialSettings},
+        {commandKfactorTable_, &openers_.kfactorTable},
+        {commandDetails_, &openers_.details}};
+    for (const auto& [b, opener] : opened) {
+        ShowOpenerAvailable(b, bool(*opener));
+        // The other window opens beside this one; the refreshes here keep running behind it.
+        connect(b, &QPushButton::clicked, this, [opener] {
+            if (*opener)
+                (*opener)();
+        });
+        b->hide();
+        row->addWidget(b);
+    }
+    row->addStretch();
+    auto* exit = button(QStringLiteral("Command_exit"), QStringLiteral("Exit"));
+    connect(exit, &QPushButton::clicked, this, &form_unit_select1::exitClicked);
+    row->addWidget(exit);
+    return row;
+}
+
+QSize form_unit_select1::sizeHint() const {
+    return content_->sizeHint();
+}
+
+void form_unit_select1::placeWaitMessage() {
+    lblWaitMsg_->adjustSize();
+    lblWaitMsg_->move((width() - lblWaitMsg_->width()) / 2, (height() - lblWaitMsg_->height()) / 2);
+    lblWaitMsg_->raise();
+    lblParmProgress_->adjustSize();
+    lblParmProgress_->move((width() - lblParmProgress_->width()) / 2, lblWaitMsg_->geometry().bottom() + 8);
+    lblParmProgress_->raise();
+}
