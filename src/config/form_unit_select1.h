@@ -58,6 +58,7 @@ public:
 
     bool isLoading() const { return Loading; }
     bool exitRequested() const { return ExitRequested; }
+    bool pageUpdateBusy() const { return PageUpdateBusy; }
     qint32 optionFlags() const { return OptionFlags; }
     const QString& saveParamList() const { return SaveParamList; }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "catalogue/param_catalogue.h"
+#include "config/config_meter.h"
+#include "link/param_reads.h"
+#include "main/access_control.h"
+#include "main/main_procedures.h"
+#include "support/scripted_prompter.h"
+#include "support/sim_fixture.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// The configuration procedures against the simulated meter over a real pseudo-terminal: identified, its
+// units read, as the main window leaves them before Configure.
+struct ConfigRig {
+    SimFixture sim;
+    ScriptedPrompter prompter;
+    Catalogue catalogue;
+    std::unique_ptr<ParamReader> reads;
+    MeterIdentity identity;
+    AccessState access;
+
+    explicit ConfigRig(sim::SimOptions options = {}) : sim(std::move(options)) {}
+
+    bool start() {
+        QString why;
+        if (!sim.start(&why)) {
+            qWarning() << "simulator:" << why;
+            return false;
+        }
+        std::ignore = IdentifyMeter(*sim.link, identity);
+        BuildCatalogue(catalogue, identity.MeterVersionText);
+        reads = std::make_unique<ParamReader>(*sim.link, prompter, catalogue);
+        reads->RefreshUnitNames();
+        sim.meter->clearTranscript();
+        return true;
+    }
+    ConfigMeter meter() { return {*sim.link, *reads, identity, access}; }
+    void set(int number, const char* value) { sim.meter->setParam(number, value); }
+
+    // The writes the meter received: none may come from a refresh.
+    QStringList writes() const {
+        QStringList out;
+        for (const QString& command : sim.commands())
+            if (command.startsWith(u'S'))
+                out << command;
+        return out;
+    }
+};
