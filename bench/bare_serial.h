@@ -4,11 +4,14 @@
 // raw mode, write the line, poll and read until the reply's CR and two checksum characters.
 #include "link/reply_assembler.h"
 
+#include <QElapsedTimer>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 // The device opened raw at 115200 baud; -1 when it cannot be opened.
 inline int OpenBarePort(const std::string& device) {
@@ -40,4 +43,29 @@ inline bool BareTransact(int fd, const std::string& line) {
             ReplyAssembler::Status::Incomplete)
             return true;
     }
+}
+
+// A line repeated straight after itself is the link's retry; the program never asks twice in a row.
+inline std::vector<std::string> WithoutRepeats(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (out.empty() || out.back() != line)
+            out.push_back(line);
+    return out;
+}
+
+// ms for the lines written and answered with nothing in between, on the device opened afresh; negative
+// when it cannot be opened or a reply did not come.
+inline double BareLines(const std::string& device, const std::vector<std::string>& lines) {
+    const int fd = OpenBarePort(device);
+    if (fd < 0)
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = true;
+    for (const std::string& line : lines)
+        ok = ok && BareTransact(fd, line);
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    ::close(fd);
+    return ok ? ms : -1;
 }

@@ -127,11 +127,6 @@ double handOffRoundTrips(int count) {
     return count / seconds;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void figure(const char* label, double perSecond, const char* note = "") {
     std::printf("  %-54s %8.0f/s%s\n", label, perSecond, note);
 }
@@ -192,9 +187,9 @@ int main(int argc, char* argv[]) {
             viaLink.push_back(linkRound([&] { return linkLoop(link, paced); }).perSecond);
         }
         std::printf("\npaced at 115200 baud, as on the real wire (%d transactions a round)\n", paced);
-        figure("bare write/poll/read loop (baseline)", median(bare));
-        figure("MeterLink::MeterTransact", median(viaLink));
-        ratio(median(viaLink), median(bare), 0.98);
+        figure("bare write/poll/read loop (baseline)", Median(bare));
+        figure("MeterLink::MeterTransact", Median(viaLink));
+        ratio(Median(viaLink), Median(bare), 0.98);
     }
     {
         std::vector<double> bare, viaLink, bareBusy, linkBusy;
@@ -212,13 +207,13 @@ int main(int argc, char* argv[]) {
             viaLink.push_back(l.perSecond);
         }
         char bareNote[64], linkNote[64];
-        std::snprintf(bareNote, sizeof bareNote, "   busy work %2.0f%% of the time", 100 * median(bareBusy));
-        std::snprintf(linkNote, sizeof linkNote, "   busy work %2.0f%% of the time", 100 * median(linkBusy));
+        std::snprintf(bareNote, sizeof bareNote, "   busy work %2.0f%% of the time", 100 * Median(bareBusy));
+        std::snprintf(linkNote, sizeof linkNote, "   busy work %2.0f%% of the time", 100 * Median(linkBusy));
         std::printf(
             "\npaced at 115200 baud, the window's thread busy 8 ms of every 16, callers on that thread\n");
-        figure("bare loop, events run between transactions (baseline)", median(bare), bareNote);
-        figure("MeterLink::MeterTransact, events run while it waits", median(viaLink), linkNote);
-        ratio(median(viaLink), median(bare), 0.98);
+        figure("bare loop, events run between transactions (baseline)", Median(bare), bareNote);
+        figure("MeterLink::MeterTransact, events run while it waits", Median(viaLink), linkNote);
+        ratio(Median(viaLink), Median(bare), 0.98);
     }
 
     meter.setPacingBaud(0);
@@ -234,11 +229,11 @@ int main(int argc, char* argv[]) {
             "share %u cores (%d transactions a round)\n",
             std::thread::hardware_concurrency(), unpaced);
         char note[64];
-        std::snprintf(note, sizeof note, "   %.1f us each", 1e6 / median(handOffs));
-        figure("thread hand-off and back, nothing else", median(handOffs), note);
-        figure("bare write/poll/read loop (baseline)", median(bare));
-        figure("MeterLink::MeterTransact", median(viaLink));
-        ratio(median(viaLink), median(bare), 0);
+        std::snprintf(note, sizeof note, "   %.1f us each", 1e6 / Median(handOffs));
+        figure("thread hand-off and back, nothing else", Median(handOffs), note);
+        figure("bare write/poll/read loop (baseline)", Median(bare));
+        figure("MeterLink::MeterTransact", Median(viaLink));
+        ratio(Median(viaLink), Median(bare), 0);
     }
     return 0;
 }

@@ -43,35 +43,6 @@
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// A line repeated straight after itself is the link's retry; the program never asks twice in a row here.
-std::vector<std::string> withoutRepeats(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    for (const std::string& line : lines)
-        if (out.empty() || out.back() != line)
-            out.push_back(line);
-    return out;
-}
-
-// ms for the lines written and answered with nothing in between; negative when a reply did not come.
-double bareLines(const std::string& device, const std::vector<std::string>& lines) {
-    const int fd = OpenBarePort(device);
-    if (fd < 0)
-        return -1;
-    QElapsedTimer timer;
-    timer.start();
-    bool ok = true;
-    for (const std::string& line : lines)
-        ok = ok && BareTransact(fd, line);
-    const double ms = timer.nsecsElapsed() / 1e6;
-    ::close(fd);
-    return ok ? ms : -1;
-}
-
 struct Round {
     std::vector<std::string> commands; // as the program asked for them, without repeats
     bool retried = false;              // the cycle sent a line more than once
@@ -158,8 +129,8 @@ int main(int argc, char* argv[]) {
         round.cycleCpuMs = ThreadCpuMs() - cpu0;
         round.cycleMs = timer.nsecsElapsed() / 1e6;
         const std::vector<std::string> raw = meter.received();
-        const std::vector<std::string> lines = withoutRepeats(raw);
-        round.commands = withoutRepeats(meter.receivedCommands());
+        const std::vector<std::string> lines = WithoutRepeats(raw);
+        round.commands = WithoutRepeats(meter.receivedCommands());
         round.retried = lines.size() != raw.size();
 
         // The link's share: the same lines through the link, from the same thread.
@@ -176,7 +147,7 @@ int main(int argc, char* argv[]) {
 
         // The baseline has the device to itself.
         link.closePort();
-        round.bareMs = bareLines(meter.devicePath(), lines);
+        round.bareMs = BareLines(meter.devicePath(), lines);
         openLink();
         round.replayFailed = round.replayFailed || round.bareMs < 0;
 
@@ -222,7 +193,7 @@ int main(int argc, char* argv[]) {
         else
             ++other;
     }
-    const double waitMs = median(waits);
+    const double waitMs = Median(waits);
 
     std::printf("polling cycle at 115200 baud, %d rounds (a cycle, its lines through the link, the same "
                 "lines bare), medians\n",
@@ -244,14 +215,14 @@ int main(int argc, char* argv[]) {
             linkCpu.push_back(round->linkCpuMs);
             bare.push_back(round->bareMs);
         }
-        const double cycleMs = median(cycle), cpuMs = median(cycleCpu), linkMs = median(viaLink),
-                     bareMs = median(bare);
+        const double cycleMs = Median(cycle), cpuMs = Median(cycleCpu), linkMs = Median(viaLink),
+                     bareMs = Median(bare);
         std::printf("\n%s: %zu cycles, %zu lines each\n", name, kind->size(), kind->front()->commands.size());
         row("whole cycle, wall time (pollingTick and repaint)", cycleMs);
         row("  window thread CPU time in it", cpuMs, share("share of the cycle", cpuMs, cycleMs));
         row("  the deliberate wait", waitMs);
         row("  the same lines through MeterTransact", linkMs, share("share of the cycle", linkMs, cycleMs));
-        row("    window thread CPU time in them", median(linkCpu));
+        row("    window thread CPU time in them", Median(linkCpu));
         row("  the rest: formatting, labels, trends, repaint", cycleMs - waitMs - linkMs);
         row("the same lines, bare loop (baseline)", bareMs);
         std::printf("  %-50s %8.3f\n", "link / bare", bareMs > 0 ? linkMs / bareMs : 0);

@@ -1,0 +1,156 @@
+// What the configuration window's full refresh costs beside its floor. The meter is the simulator on a
+// pseudo-terminal, paced at 115200 baud, set up so that the refresh reads everything it can (display
+// settings, pulse type and width, a gas mix with its twelve percentages); the window is shown (offscreen
+// when there is no display).
+//
+// Every round runs, one after the other on the window's thread:
+//   - one UpdateCfgScreen of the window, its wall time;
+//   - the floor: the refresh's deliberate 200 ms wait, as long as it really takes here, plus the very lines
+//     that refresh sent through a bare write/poll/read loop, the link's port closed meanwhile.
+// So a drift in the machine's load touches the refresh and its floor alike. A round in which the link sent
+// a line twice (a retry) is counted and left out of the medians.
+//
+//   build/bin/bench_config_refresh [--rounds N]
+#include "bare_serial.h"
+#include "bench_platform.h"
+#include "config/form_unit_select1.h"
+#include "link/com_port_map.h"
+#include "link/meter_link.h"
+#include "link/serial_meter_port.h"
+#include "main/app_context.h"
+#include "platform/clock.h"
+#include "platform/dialog_prompter.h"
+#include "platform/settings_store.h"
+#include "platform/widget_printer.h"
+#include "sim/meter_simulator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kGoal = 1.10;
+
+struct Round {
+    bool retried = false;
+    std::size_t lines = 0;
+    double refreshMs = 0;
+    double waitMs = 0;
+    double bareMs = 0;
+    double floorMs() const { return waitMs + bareMs; }
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    DrawOffscreenWithoutDisplay();
+    QApplication app(argc, argv);
+    const BenchOptions options(argc, argv, {{"--rounds", 15}});
+    if (!options.ok()) {
+        options.usage();
+        return 2;
+    }
+    const int rounds = options["--rounds"];
+
+    QTemporaryDir folder;
+    sim::MeterSimulator meter;
+    std::string error;
+    if (!meter.start(&error) || !meter.registerCom(folder.path().toStdString(), 1, &error)) {
+        std::fprintf(stderr, "simulated meter: %s\n", error.c_str());
+        return 1;
+    }
+    meter.setParam(243, "1"); // pulse output: the pulse type and width are read too
+    meter.setParam(117, "1");
+    meter.setParam(28, "250"); // a gas mix: twelve percentages and the mix size
+    meter.setPacingBaud(115200);
+
+    FileSettingsStore settings(folder.filePath(QStringLiteral("settings.ini")));
+    DialogPrompter prompter;
+    SystemClock clock;
+    MeterLink link(SerialMeterPort::factory(folder.path()), clock);
+    ComPortMap ports(folder.path());
+    AppContext ctx(settings, prompter, clock, link, ports, SerialMeterPort::factory(folder.path()),
+                   folder.path());
+    const auto openLink = [&] {
+        if (!link.openPort(1).ok()) {
+            std::fprintf(stderr, "link port did not open\n");
+            std::exit(1);
+        }
+    };
+    openLink();
+    ctx.flags.CommActive = true;
+    std::ignore = IdentifyMeter(link, ctx.identity);
+    BuildCatalogue(ctx.catalogue, ctx.identity.MeterVersionText);
+    ctx.reads.RefreshUnitNames();
+    ctx.access.ConfigAccessMode = 3;
+
+    PdfFilePrinter printer(folder.filePath(QStringLiteral("unused.pdf")));
+    form_unit_select1 window(ctx, printer, {});
+    window.load();
+    window.show();
+    window.activate();
+    // The page updates would interleave with the measured refreshes.
+    window.findChild<QTimer*>(QStringLiteral("Timer_page_update"))->stop();
+    QCoreApplication::processEvents();
+
+    std::vector<Round> all;
+    for (int r = 0; r < rounds; ++r) {
+        Round round;
+        meter.clearTranscript();
+        QElapsedTimer timer;
+        timer.start();
+        window.UpdateCfgScreen();
+        round.refreshMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        const std::vector<std::string> raw = meter.received();
+        const std::vector<std::string> lines = WithoutRepeats(raw);
+        round.retried = lines.size() != raw.size();
+        round.lines = lines.size();
+
+        timer.restart();
+        link.WaitMs(200);
+        round.waitMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        link.closePort();
+        round.bareMs = BareLines(meter.devicePath(), lines);
+        openLink();
+        all.push_back(round);
+    }
+    link.closePort();
+
+    std::vector<double> refresh, wait, bare, floor, ratios;
+    int retried = 0, failed = 0;
+    std::size_t lines = 0;
+    for (const Round& round : all) {
+        if (round.retried) {
+            ++retried;
+            continue;
+        }
+        if (round.bareMs < 0) {
+            ++failed;
+            continue;
+        }
+        lines = round.lines;
+        refresh.push_back(round.refreshMs);
+        wait.push_back(round.waitMs);
+        bare.push_back(round.bareMs);
+        floor.push_back(round.floorMs());
+        ratios.push_back(round.refreshMs / round.floorMs());
+    }
+    std::printf("configuration window full refresh at 115200 baud, %d rounds, medians\n", rounds);
+    std::printf("left out: %d round(s) in which the link retried a line, %d in which the bare loop failed\n",
+                retried, failed);
+    std::printf("  %-46s %8zu\n", "lines per refresh", lines);
+    std::printf("  %-46s %8.2f ms\n", "UpdateCfgScreen, wall time", Median(refresh));
+    std::printf("  %-46s %8.2f ms\n", "floor: the 200 ms wait as it really took", Median(wait));
+    std::printf("  %-46s %8.2f ms\n", "floor: the same lines, bare loop", Median(bare));
+    std::printf("  %-46s %8.2f ms\n", "floor, together (baseline)", Median(floor));
+    const double ratio = Median(ratios);
+    std::printf("  %-46s %8.3f   goal at most %.2f: %s\n", "refresh / floor (median of the rounds)", ratio,
+                kGoal, ratio <= kGoal ? "met" : "NOT met");
+    return 0;
+}
