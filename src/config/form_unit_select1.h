@@ -114,7 +114,8 @@ private:
     QString lastAlarmIssue_;   // the label overflow last reported, shown once per status word
     bool unloading_ = false;
 
-    QWidget* content_ = nullptr; // everything but the wait message, inside a scroll area
+    QWidget* content_ = nullptr;   // the frames, inside a scroll area
+    QWidget* buttonBar_ = nullptr; // below it, always in sight
     QComboBox* comboOutputSelect_ = nullptr;
     QComboBox* comboFrequencyOutput_ = nullptr;
     QLabel* lblWaitMsg_ = nullptr;

@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kAlarmLabels = 6;
@@ -90,7 +92,6 @@ void form_unit_select1::buildLayout() {
     auto* layout = new QVBoxLayout(content);
     layout->addLayout(header);
     layout->addLayout(columns, 1);
-    layout->addLayout(buildButtonRow());
 
     // On a screen too small for every control the window scrolls rather than cutting any off.
     auto* scroll = new QScrollArea(this);
@@ -98,9 +99,14 @@ void form_unit_select1::buildLayout() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
+    // The buttons stay in sight below the scrolled part: Exit is the only way to close the window.
+    buttonBar_ = new QWidget(this);
+    buttonBar_->setLayout(buildButtonRow());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->setSpacing(0);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(buttonBar_);
 
     lblWaitMsg_ = new QLabel(QStringLiteral("Please wait"), this);
     lblWaitMsg_->setObjectName(QStringLiteral("lbl_wait_msg"));
@@ -302,14 +308,14 @@ QWidget* form_unit_select1::buildPulseColumn() {
 }
 
 QLayout* form_unit_select1::buildButtonRow() {
-    const auto button = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
+    const auto button = [](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption);
         b->setObjectName(name);
         return b;
     };
     auto* row = new QHBoxLayout;
     auto* saveRestore =
-        Frame(this, QStringLiteral("frmLevel2Password"), QStringLiteral("Save / Restore Parameters"));
+        Frame(nullptr, QStringLiteral("frmLevel2Password"), QStringLiteral("Save / Restore Parameters"));
     auto* saveLayout = new QHBoxLayout(saveRestore);
     for (const auto& [name, caption] : {std::pair{"Command_save_cfg", "Save Config to File"},
                                         std::pair{"Command_recall_cfg", "Recall Config from file"}}) {
@@ -355,7 +361,9 @@ QLayout* form_unit_select1::buildButtonRow() {
 }
 
 QSize form_unit_select1::sizeHint() const {
-    return content_->sizeHint();
+    const QSize content = content_->sizeHint();
+    const QSize buttons = buttonBar_->sizeHint();
+    return {std::max(content.width(), buttons.width()), content.height() + buttons.height()};
 }
 
 void form_unit_select1::placeWaitMessage() {

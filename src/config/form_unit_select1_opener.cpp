@@ -22,6 +22,9 @@ void ConfigWindowOpener::open() {
     fitToScreen();
     window_->show();
     window_->activate();
+    // The first refresh shows the frames this meter has; make room for them too.
+    if (window_)
+        fitToScreen();
 }
 
 void ConfigWindowOpener::fitToScreen() {
@@ -30,7 +33,7 @@ void ConfigWindowOpener::fitToScreen() {
         return;
     // The frame is not known before the window shows; leave room for a usual one.
     const QRect area = screen->availableGeometry().adjusted(0, 0, -16, -40);
-    const QSize size = window_->sizeHint().boundedTo(area.size());
+    const QSize size = window_->sizeHint().expandedTo(window_->size()).boundedTo(area.size());
     window_->resize(size);
     window_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
