@@ -9,6 +9,7 @@
 #include "main/app_context.h"
 #include "main/form_main.h"
 #include "main/widget_alarm_labels.h"
+#include "main/widget_availability.h"
 #include "platform/printer.h"
 #include "platform/prompter.h"
 #include "util/software_version.h"
@@ -70,6 +71,12 @@ form_unit_select1::form_unit_select1(AppContext& context, Printer& printer, Conf
     setObjectName(QStringLiteral("form_unit_select1"));
     setWindowTitle(QStringLiteral("Data Select"));
     buildLayout();
+    // The lists that write to the meter only show its values until their writes are part of the program.
+    for (const char* name :
+         {"Combo_flo_unit", "Combo_temp_unit", "Combo_press_unit", "cmbOutputSelect", "Combo_420_data_select",
+          "Combo_namur", "Combo_pulse_type", "Combo_dsp1l1", "Combo_dsp1l2", "Combo_dsp2l1", "Combo_dsp2l2",
+          "Combo_dsp_alt", "Combo_gas_select"})
+        ShowAvailable(findChild<QComboBox*>(QString::fromLatin1(name)), false);
 
     timerPageUpdate_ = new QTimer(this);
     timerPageUpdate_->setObjectName(QStringLiteral("Timer_page_update"));

@@ -5,7 +5,7 @@
 #include "config/form_unit_select1.h"
 #include "config/gas_selection.h"
 #include "main/widget_alarm_labels.h"
-#include "main/widget_opener_button.h"
+#include "main/widget_availability.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -320,7 +320,7 @@ QLayout* form_unit_select1::buildButtonRow() {
     for (const auto& [name, caption] : {std::pair{"Command_save_cfg", "Save Config to File"},
                                         std::pair{"Command_recall_cfg", "Recall Config from file"}}) {
         auto* b = button(QString::fromLatin1(name), QString::fromLatin1(caption));
-        ShowOpenerAvailable(b, false);
+        ShowAvailable(b, false);
         saveLayout->addWidget(b);
     }
     saveRestore->hide();
@@ -329,7 +329,7 @@ QLayout* form_unit_select1::buildButtonRow() {
     for (const auto& [name, caption] : {std::pair{"Command_reset_total", "Reset Total"},
                                         std::pair{"Command_Set_Database_CRC", "Reset CRC"}}) {
         auto* b = button(QString::fromLatin1(name), QString::fromLatin1(caption));
-        ShowOpenerAvailable(b, false);
+        ShowAvailable(b, false);
         row->addWidget(b);
     }
     auto* print = button(QStringLiteral("Command_print"), QStringLiteral("Print Form"));
@@ -344,7 +344,7 @@ QLayout* form_unit_select1::buildButtonRow() {
         {commandKfactorTable_, &openers_.kfactorTable},
         {commandDetails_, &openers_.details}};
     for (const auto& [b, opener] : opened) {
-        ShowOpenerAvailable(b, bool(*opener));
+        ShowAvailable(b, bool(*opener));
         // The other window opens beside this one; the refreshes here keep running behind it.
         connect(b, &QPushButton::clicked, this, [opener] {
             if (*opener)

@@ -13,7 +13,7 @@
 #include "main/live_values.h"
 #include "main/main_procedures.h"
 #include "main/widget_alarm_labels.h"
-#include "main/widget_opener_button.h"
+#include "main/widget_availability.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "platform/user_name.h"
@@ -406,7 +406,7 @@ void Form_main::enableOpenerButtons() {
         {commandChart_, bool(openers_.charts)},
     };
     for (const auto& [button, available] : buttons)
-        ShowOpenerAvailable(button, available);
+        ShowAvailable(button, available);
 }
 
 void Form_main::initMainCharts(int chartIndex) {
