@@ -13,20 +13,12 @@
 //   build/bin/bench_config_refresh [--rounds N]
 #include "bare_serial.h"
 #include "bench_platform.h"
+#include "bench_program.h"
 #include "config/form_unit_select1.h"
-#include "link/com_port_map.h"
-#include "link/meter_link.h"
-#include "link/serial_meter_port.h"
-#include "main/app_context.h"
-#include "platform/clock.h"
-#include "platform/dialog_prompter.h"
-#include "platform/settings_store.h"
 #include "platform/widget_printer.h"
-#include "sim/meter_simulator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -58,39 +50,22 @@ int main(int argc, char* argv[]) {
     }
     const int rounds = options["--rounds"];
 
-    QTemporaryDir folder;
-    sim::MeterSimulator meter;
-    std::string error;
-    if (!meter.start(&error) || !meter.registerCom(folder.path().toStdString(), 1, &error)) {
-        std::fprintf(stderr, "simulated meter: %s\n", error.c_str());
-        return 1;
-    }
+    SystemClock clock;
+    BenchProgram program(clock);
+    sim::MeterSimulator& meter = program.meter;
+    MeterLink& link = program.link;
+    AppContext& ctx = program.ctx;
+    program.start();
     meter.setParam(243, "1"); // pulse output: the pulse type and width are read too
     meter.setParam(117, "1");
     meter.setParam(28, "250"); // a gas mix: twelve percentages and the mix size
     meter.setPacingBaud(115200);
-
-    FileSettingsStore settings(folder.filePath(QStringLiteral("settings.ini")));
-    DialogPrompter prompter;
-    SystemClock clock;
-    MeterLink link(SerialMeterPort::factory(folder.path()), clock);
-    ComPortMap ports(folder.path());
-    AppContext ctx(settings, prompter, clock, link, ports, SerialMeterPort::factory(folder.path()),
-                   folder.path());
-    const auto openLink = [&] {
-        if (!link.openPort(1).ok()) {
-            std::fprintf(stderr, "link port did not open\n");
-            std::exit(1);
-        }
-    };
-    openLink();
-    ctx.flags.CommActive = true;
     std::ignore = IdentifyMeter(link, ctx.identity);
     BuildCatalogue(ctx.catalogue, ctx.identity.MeterVersionText);
     ctx.reads.RefreshUnitNames();
     ctx.access.ConfigAccessMode = 3;
 
-    PdfFilePrinter printer(folder.filePath(QStringLiteral("unused.pdf")));
+    PdfFilePrinter printer(program.folder.filePath(QStringLiteral("unused.pdf")));
     form_unit_select1 window(ctx, printer, {});
     window.load();
     window.show();
@@ -117,7 +92,7 @@ int main(int argc, char* argv[]) {
         round.waitMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         link.closePort();
         round.bareMs = BareLines(meter.devicePath(), lines);
-        openLink();
+        program.openLink();
         all.push_back(round);
     }
     link.closePort();

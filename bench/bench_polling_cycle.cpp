@@ -18,20 +18,16 @@
 //   build/bin/bench_polling_cycle [--rounds N]
 #include "bare_serial.h"
 #include "bench_platform.h"
-#include "link/com_port_map.h"
+#include "bench_program.h"
 #include "link/meter_link.h"
-#include "link/serial_meter_port.h"
 #include "main/app_context.h"
 #include "main/form_main.h"
 #include "platform/clock.h"
-#include "platform/dialog_prompter.h"
-#include "platform/settings_store.h"
 #include "sim/meter_simulator.h"
 #include "trend/trend_settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,30 +71,13 @@ int main(int argc, char* argv[]) {
     }
     const int rounds = options["--rounds"];
 
-    QTemporaryDir folder;
-    sim::MeterSimulator meter;
-    std::string error;
-    if (!meter.start(&error) || !meter.registerCom(folder.path().toStdString(), 1, &error)) {
-        std::fprintf(stderr, "simulated meter: %s\n", error.c_str());
-        return 1;
-    }
-    meter.setPacingBaud(115200);
-
-    FileSettingsStore settings(folder.filePath(QStringLiteral("settings.ini")));
-    DialogPrompter prompter;
     ManualClock clock; // moved by hand, so every cycle finds its values due
-    MeterLink link(SerialMeterPort::factory(folder.path()), clock);
-    ComPortMap ports(folder.path());
-    AppContext ctx(settings, prompter, clock, link, ports, SerialMeterPort::factory(folder.path()),
-                   folder.path());
-    auto openLink = [&] {
-        if (!link.openPort(1).ok()) {
-            std::fprintf(stderr, "link port did not open\n");
-            std::exit(1);
-        }
-    };
-    openLink();
-    ctx.flags.CommActive = true;
+    BenchProgram program(clock);
+    sim::MeterSimulator& meter = program.meter;
+    MeterLink& link = program.link;
+    AppContext& ctx = program.ctx;
+    program.start();
+    meter.setPacingBaud(115200);
     BuildCatalogue(ctx.catalogue, QStringLiteral(" MK3 V5.21"));
 
     Form_main window(ctx);
@@ -148,7 +127,7 @@ int main(int argc, char* argv[]) {
         // The baseline has the device to itself.
         link.closePort();
         round.bareMs = BareLines(meter.devicePath(), lines);
-        openLink();
+        program.openLink();
         round.replayFailed = round.replayFailed || round.bareMs < 0;
 
         timer.restart();
