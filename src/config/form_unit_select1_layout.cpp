@@ -60,6 +60,13 @@ QGroupBox* Frame(QWidget* parent, const QString& name, const QString& caption) {
     return frame;
 }
 
+// One of the window's columns: frames stacked from the top.
+QVBoxLayout* ColumnLayout(QWidget* column) {
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
 // A borderless read-only text: a caption that the window rewrites.
 QLineEdit* Caption(QWidget* parent, const QString& name, const QString& initial) {
     auto* box = new QLineEdit(initial, parent);
@@ -126,8 +133,7 @@ void form_unit_select1::buildLayout() {
 
 QWidget* form_unit_select1::buildProcessColumn() {
     auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = ColumnLayout(column);
 
     auto* process = Frame(column, QStringLiteral("Frame14"), QStringLiteral("Process Variables"));
     auto* grid = new QGridLayout(process);
@@ -164,8 +170,7 @@ QWidget* form_unit_select1::buildProcessColumn() {
 
 QWidget* form_unit_select1::buildSettingsColumn() {
     auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = ColumnLayout(column);
 
     auto* settings = Frame(column, QStringLiteral("Frame15"), QStringLiteral("Meter Settings"));
     auto* grid = new QGridLayout(settings);
@@ -200,8 +205,7 @@ QWidget* form_unit_select1::buildSettingsColumn() {
 
 QWidget* form_unit_select1::buildOutputColumn() {
     auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = ColumnLayout(column);
 
     auto* output = Frame(column, QStringLiteral("Frame_420"), QStringLiteral("4-20mA Output"));
     auto* outputGrid = new QGridLayout(output);
@@ -260,8 +264,7 @@ QWidget* form_unit_select1::buildOutputColumn() {
 
 QWidget* form_unit_select1::buildPulseColumn() {
     auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = ColumnLayout(column);
 
     auto* pulse =
         Frame(column, QStringLiteral("Frame_feq_settings"), QStringLiteral("Pulse Output Configuration"));
