@@ -93,6 +93,54 @@ private slots:
         QCOMPARE(screen.changes.textOf("Text_hiflolmt"), QStringLiteral("-3 SCFM"));
     }
 
+    void largeValuesKeepTheirSize_data() {
+        QTest::addColumn<int>("parameter");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("limit in exponent form") << 102 << "1e16"
+                                                << "Text_hiflolmt"
+                                                << " 1E+16 SCFM";
+        QTest::newRow("huge pipe") << 32 << "123456789.1234"
+                                   << "Text_pipe_id"
+                                   << "123456789.123 In";
+        QTest::newRow("tiny cutoff") << 29 << "0.00001"
+                                     << "Text_cutoff"
+                                     << " 1E-05 SCFM";
+        QTest::newRow("negative 4 mA") << 26 << "-2500000"
+                                       << "Text_4maFlo"
+                                       << "-2500000 SCFM";
+    }
+    void largeValuesKeepTheirSize() {
+        QFETCH(int, parameter);
+        QFETCH(QString, value);
+        QFETCH(QString, box);
+        ConfigRig rig;
+        QVERIFY(rig.start());
+        rig.set(parameter, value.toLatin1().constData());
+        const CfgScreen screen = ReadCfgScreen(rig.meter());
+        QVERIFY2(screen.complete(), qPrintable(screen.error));
+        QTEST(screen.changes.textOf(box).value(), "text");
+    }
+
+    // Broken replies cost retries, not values: the refresh shows what the meter holds.
+    void noisyLinkStillShowsTheMetersValues() {
+        ConfigRig rig;
+        QVERIFY(rig.start());
+        rig.sim.meter->corruptChecksum(2, "R 029");
+        rig.sim.meter->garbageBefore(1, std::string("\xff\x00", 2), "R 243");
+        rig.sim.meter->wrongEcho(1, "R 032");
+        rig.set(243, "1");
+        const CfgScreen screen = ReadCfgScreen(rig.meter());
+        QVERIFY2(screen.complete(), qPrintable(screen.error));
+        QCOMPARE(screen.changes.textOf("Text_cutoff"), QStringLiteral(" .5 SCFM"));
+        QCOMPARE(screen.changes.textOf("Text_pipe_id"), QStringLiteral("4.026 In"));
+        QCOMPARE(screen.changes.entryOf("cmbOutputSelect"), 1);
+        QCOMPARE(rig.sim.commands().count("R 029"), 3);
+        QCOMPARE(rig.sim.commands().count("R 032"), 2);
+        QCOMPARE(rig.writes(), QStringList());
+    }
+
     void userPasswordIsNeverShownInClear() {
         ConfigRig rig;
         QVERIFY(rig.start());
@@ -345,6 +393,15 @@ private slots:
         const GasMixVerdict verdict = EvaluateGasMix(boxes, allowed);
         QTEST(verdict.valid, "valid");
         QTEST(verdict.caption, "caption");
+    }
+
+    void hugeTotal() {
+        ConfigRig rig;
+        QVERIFY(rig.start());
+        rig.set(0, "0");
+        rig.set(20, "2500000000");
+        const ScreenChanges c = ReadProcessVariables(rig.meter());
+        QCOMPARE(c.textOf("Text_total"), QStringLiteral("2500000000. SCF"));
     }
 
     void processValues() {

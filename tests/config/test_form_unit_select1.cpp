@@ -242,6 +242,21 @@ private slots:
         QVERIFY(!rig.f.ctx->flags.ConfigWindowOpen);
     }
 
+    // A pulled cable: the page updates say "no response" and the window stays; once the port is back the
+    // values return by themselves.
+    void unpluggedMeterComesBack() {
+        ConfigWindowRig rig;
+        form_unit_select1* window = rig.configure();
+        QVERIFY(window);
+        rig.f.sim.meter->disappear();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.text("Text_flo_eng"), QString("no response"), 15000);
+        QCOMPARE(rig.text("Text_alarm"), QString("Alarm=no response"));
+        QCOMPARE(indexedChild<QLabel>(window, "lblAlarms", 0)->text(), QString("No response"));
+        QVERIFY(rig.f.sim.meter->reappear());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.text("Text_flo_eng").endsWith(" SCFM"), 15000);
+        QVERIFY(rig.f.ctx->flags.ConfigWindowOpen);
+    }
+
     void printFormWritesTheWindowsImage() {
         ConfigWindowRig rig;
         form_unit_select1* window = rig.configure();
