@@ -17,12 +17,9 @@
 #include "trend/widget_trend_chart.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -35,39 +32,6 @@ class NoLabels : public MainTrendAccess {
 public:
     void setMainAxisLabel(int, const QString&) override {}
 };
-
-struct Timings {
-    std::vector<double> cpuMs;
-    std::vector<double> wallMs;
-    int paints = 0;
-
-    static double mean(const std::vector<double>& v) {
-        return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
-    }
-    static double median(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-};
-
-void Measure(QWidget* painted, int updates, const std::function<void()>& update, Timings& into) {
-    PaintCounter counter;
-    QCoreApplication::processEvents(); // nothing left over from before counts
-    painted->installEventFilter(&counter);
-    QElapsedTimer wall;
-    wall.start();
-    for (int k = 0; k < updates; ++k) {
-        const double cpu0 = ThreadCpuMs();
-        const qint64 wall0 = wall.nsecsElapsed();
-        update();
-        QCoreApplication::processEvents();
-        into.cpuMs.push_back(ThreadCpuMs() - cpu0);
-        into.wallMs.push_back((wall.nsecsElapsed() - wall0) / 1e6);
-    }
-    painted->removeEventFilter(&counter);
-    into.paints += counter.paints;
-}
 
 } // namespace
 
@@ -115,11 +79,11 @@ int main(int argc, char* argv[]) {
     QCoreApplication::processEvents();
     engine.UpdateChart(1, bareChart.trend(), bareScale, true);
 
-    Timings inWindow, bare;
+    UpdateTimings inWindow, bare;
     for (int round = 0; round < rounds; ++round) {
-        Measure(
+        MeasureUpdates(
             windowChart->viewport(), updates, [&] { window.UpdateChart(); }, inWindow);
-        Measure(
+        MeasureUpdates(
             bareChart.viewport(), updates, [&] { engine.UpdateChart(1, bareChart.trend(), bareScale, true); },
             bare);
     }
@@ -129,18 +93,16 @@ int main(int argc, char* argv[]) {
                 windowChart->buffer().pointCount(), windowChart->width(), windowChart->height(),
                 window.width(), window.height(), qPrintable(QGuiApplication::platformName()), rounds,
                 updates);
-    auto row = [](const char* label, const Timings& t) {
+    auto row = [](const char* label, const UpdateTimings& t) {
         std::printf("  %-36s thread CPU mean %6.3f ms  median %6.3f ms   wall mean %6.3f ms   %.2f "
                     "paints/update\n",
-                    label, Timings::mean(t.cpuMs), Timings::median(t.cpuMs), Timings::mean(t.wallMs),
-                    double(t.paints) / double(t.cpuMs.size()));
+                    label, Mean(t.cpuMs), Median(t.cpuMs), Mean(t.wallMs), t.paintsPerUpdate());
     };
     row("baseline: engine update, bare chart", bare);
     row("chart window: UpdateChart", inWindow);
     std::printf("  ratio window / baseline (thread CPU)   mean %5.2f  median %5.2f\n",
-                Timings::mean(inWindow.cpuMs) / Timings::mean(bare.cpuMs),
-                Timings::median(inWindow.cpuMs) / Timings::median(bare.cpuMs));
-    const double windowMean = Timings::mean(inWindow.cpuMs);
+                Mean(inWindow.cpuMs) / Mean(bare.cpuMs), Median(inWindow.cpuMs) / Median(bare.cpuMs));
+    const double windowMean = Mean(inWindow.cpuMs);
     std::printf("goal under 1 ms window-thread time per update (mean, repaint included): %s (%.3f ms)\n",
                 windowMean < 1.0 ? "met" : "NOT met", windowMean);
     return 0;

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,16 @@ inline void DrawOffscreenWithoutDisplay() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-// The middle value (the upper one of an even count), 0 for none.
+// The mean and the median of a set of measurements, 0 for none.
+inline double Mean(const std::vector<double>& v) {
+    return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
 inline double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // CPU time the calling thread has used, in milliseconds: what a measured step cost the window's thread,

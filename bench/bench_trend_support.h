@@ -1,14 +1,20 @@
 #pragma once
 
 // What the trend benchmarks share: settings kept in memory, a sampled quantity that keeps every point
-// moving, and a count of the repaints an update causes.
+// moving, a count of the repaints an update causes, and the timing of a run of updates.
+#include "bench_platform.h"
 #include "platform/settings_store.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMap>
 #include <QObject>
+#include <QWidget>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 class BenchSettings : public SettingsStore {
 public:
@@ -48,3 +54,33 @@ public:
         return false;
     }
 };
+
+// Every update's window-thread CPU time and wall time, events included, and the paints they caused.
+struct UpdateTimings {
+    std::vector<double> cpuMs;
+    std::vector<double> wallMs;
+    int paints = 0;
+
+    double paintsPerUpdate() const { return double(paints) / double(wallMs.size()); }
+};
+
+// Runs the update the given number of times, each followed by the events it caused, and counts the paints
+// of the widget drawn.
+inline void MeasureUpdates(QWidget* painted, int updates, const std::function<void()>& update,
+                           UpdateTimings& into) {
+    PaintCounter counter;
+    QCoreApplication::processEvents(); // nothing left over from before counts
+    painted->installEventFilter(&counter);
+    QElapsedTimer wall;
+    wall.start();
+    for (int k = 0; k < updates; ++k) {
+        const double cpu0 = ThreadCpuMs();
+        const qint64 wall0 = wall.nsecsElapsed();
+        update();
+        QCoreApplication::processEvents();
+        into.cpuMs.push_back(ThreadCpuMs() - cpu0);
+        into.wallMs.push_back(static_cast<double>(wall.nsecsElapsed() - wall0) / 1e6);
+    }
+    painted->removeEventFilter(&counter);
+    into.paints += counter.paints;
+}

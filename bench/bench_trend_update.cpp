@@ -15,7 +15,6 @@
 #include "trend/widget_trend_chart.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPolygonF>
@@ -24,11 +23,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <functional>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -86,67 +82,18 @@ private:
     QPolygonF line_;
 };
 
-// Every update's time, events included, over all runs, and the paints they caused.
-struct Timings {
-    std::vector<double> ms;
-    int paints = 0;
-
-    double mean() const { return std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size()); }
-    double median() const {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-    double paintsPerUpdate() const { return double(paints) / double(ms.size()); }
-};
-
-void Measure(QWidget* painted, int updates, const std::function<void()>& update, Timings& into) {
-    PaintCounter counter;
-    QCoreApplication::processEvents(); // nothing left over from before counts
-    painted->installEventFilter(&counter);
-    QElapsedTimer timer;
-    timer.start();
-    for (int k = 0; k < updates; ++k) {
-        const qint64 before = timer.nsecsElapsed();
-        update();
-        QCoreApplication::processEvents();
-        into.ms.push_back((timer.nsecsElapsed() - before) / 1e6);
-    }
-    painted->removeEventFilter(&counter);
-    into.paints += counter.paints;
-}
-
-int PositiveArgument(const char* text) {
-    const int value = std::atoi(text);
-    return value > 0 ? value : -1;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Runs from a script without a display as well.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DrawOffscreenWithoutDisplay();
     QApplication app(argc, argv);
-
-    int runs = 1;
-    int updates = 300;
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (hasValue && std::strcmp(argv[i], "--runs") == 0) {
-            runs = PositiveArgument(argv[++i]);
-        } else if (hasValue && std::strcmp(argv[i], "--updates") == 0) {
-            updates = PositiveArgument(argv[++i]);
-        } else {
-            runs = -1;
-        }
-        if (runs < 0 || updates < 0) {
-            std::fprintf(stderr, "usage: %s [--runs N] [--updates N]\n", argv[0]);
-            return 2;
-        }
+    const BenchOptions options(argc, argv, {{"--runs", 1}, {"--updates", 300}});
+    if (!options.ok()) {
+        options.usage();
+        return 2;
     }
+    const int runs = options["--runs"];
+    const int updates = options["--updates"];
 
     BenchSettings settings;
     settings.setValue(kChartSettingsSection, QStringLiteral("NumPoints0"), QString::number(kPoints));
@@ -197,36 +144,36 @@ int main(int argc, char* argv[]) {
     }
     QCoreApplication::processEvents();
 
-    Timings main, window, replace, painter;
+    UpdateTimings main, window, replace, painter;
     for (int run = 0; run < runs; ++run) {
-        Measure(
+        MeasureUpdates(
             mainView.viewport(), updates, [&] { engine.UpdateMainChart(0); }, main);
-        Measure(
+        MeasureUpdates(
             windowView.viewport(), updates,
             [&] { engine.UpdateChart(0, windowView.trend(), windowScale, true); }, window);
-        Measure(replaceView.viewport(), updates, replaceUpdate, replace);
-        Measure(&painterView, updates, painterUpdate, painter);
+        MeasureUpdates(replaceView.viewport(), updates, replaceUpdate, replace);
+        MeasureUpdates(&painterView, updates, painterUpdate, painter);
     }
 
     std::printf("trend update at %d points, %dx%d, %s platform, %d run(s) x %d updates, repaint included\n",
                 kPoints, kWidth, kHeight, qPrintable(QGuiApplication::platformName()), runs, updates);
-    auto row = [](const char* label, const Timings& t) {
-        std::printf("  %-34s mean %7.3f ms  median %7.3f ms  %.2f paints/update\n", label, t.mean(),
-                    t.median(), t.paintsPerUpdate());
+    auto row = [](const char* label, const UpdateTimings& t) {
+        std::printf("  %-34s mean %7.3f ms  median %7.3f ms  %.2f paints/update\n", label, Mean(t.wallMs),
+                    Median(t.wallMs), t.paintsPerUpdate());
     };
     row("floor: one QXYSeries::replace", replace);
     row("floor: QPainter polyline", painter);
     row("engine: UpdateMainChart", main);
     row("engine: UpdateChart (window)", window);
     // Means first, medians in brackets.
-    auto ratios = [&](const char* label, const Timings& t) {
+    auto ratios = [&](const char* label, const UpdateTimings& t) {
         std::printf("  %-34s engine / replace floor %5.2f (%5.2f)   engine / painter floor %5.2f (%5.2f)\n",
-                    label, t.mean() / replace.mean(), t.median() / replace.median(),
-                    t.mean() / painter.mean(), t.median() / painter.median());
+                    label, Mean(t.wallMs) / Mean(replace.wallMs), Median(t.wallMs) / Median(replace.wallMs),
+                    Mean(t.wallMs) / Mean(painter.wallMs), Median(t.wallMs) / Median(painter.wallMs));
     };
     ratios("ratios UpdateMainChart", main);
     ratios("ratios UpdateChart (window)", window);
-    const double worst = std::max(main.mean(), window.mean());
+    const double worst = std::max(Mean(main.wallMs), Mean(window.wallMs));
     std::printf("goal under 1 ms per update (mean, repaint included): %s (%.3f ms)\n",
                 worst < 1.0 ? "met" : "NOT met", worst);
     return 0;
