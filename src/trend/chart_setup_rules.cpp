@@ -21,10 +21,15 @@ EditorResult Rejected(double current, QStringView pattern) {
     return {false, FormatNumber(current, pattern), current};
 }
 
+// A typed number as the 32-bit float the chart settings keep.
+std::optional<float> TypedFloat(const QString& text, const QLocale& locale) {
+    const std::optional<double> number = TypedNumber(text, locale);
+    return number ? std::optional<float>(static_cast<float>(*number)) : std::nullopt;
+}
+
 // The number in the other limit's box, or its current value when the box holds none.
 float OtherLimit(const QString& text, float current, const QLocale& locale) {
-    const std::optional<double> number = TypedNumber(text, locale);
-    return number ? static_cast<float>(*number) : current;
+    return TypedFloat(text, locale).value_or(current);
 }
 
 } // namespace
@@ -57,35 +62,31 @@ EditorResult EditPointCount(const QString& text, EditorExit exit, int current, c
 
 EditorResult EditSampleRate(const QString& text, EditorExit exit, double current, QStringView leavePattern,
                             const QLocale& locale) {
-    const std::optional<double> number = TypedNumber(text, locale);
-    const float seconds = number ? static_cast<float>(*number) : 0.0f;
-    if (number && InRange(seconds, 0.5f, 10.0f))
-        return Accepted(seconds, u"0.0");
+    const std::optional<float> seconds = TypedFloat(text, locale);
+    if (seconds && InRange(*seconds, 0.5f, 10.0f))
+        return Accepted(*seconds, u"0.0");
     return Rejected(static_cast<float>(current), exit == EditorExit::Enter ? u"0.0" : leavePattern);
 }
 
 EditorResult EditMargin(const QString& text, float current, const QLocale& locale) {
-    const std::optional<double> number = TypedNumber(text, locale);
-    const float margin = number ? static_cast<float>(*number) : 0.0f;
-    if (number && InRange(margin, 0.0f, 100.0f))
-        return Accepted(margin, u"0.0");
+    const std::optional<float> margin = TypedFloat(text, locale);
+    if (margin && InRange(*margin, 0.0f, 100.0f))
+        return Accepted(*margin, u"0.0");
     return Rejected(current, u"0.0");
 }
 
 EditorResult EditMin(const QString& text, const QString& maxText, float current, float currentMax,
                      const QLocale& locale) {
-    const std::optional<double> number = TypedNumber(text, locale);
-    const float min = number ? static_cast<float>(*number) : 0.0f;
-    if (number && InRange(min, -kLimitRange, kLimitRange) && min <= OtherLimit(maxText, currentMax, locale))
-        return Accepted(min, u"0.0000");
+    const std::optional<float> min = TypedFloat(text, locale);
+    if (min && InRange(*min, -kLimitRange, kLimitRange) && *min <= OtherLimit(maxText, currentMax, locale))
+        return Accepted(*min, u"0.0000");
     return Rejected(current, u"0.0000");
 }
 
 EditorResult EditMax(const QString& text, const QString& minText, float current, float currentMin,
                      const QLocale& locale) {
-    const std::optional<double> number = TypedNumber(text, locale);
-    const float max = number ? static_cast<float>(*number) : 0.0f;
-    if (number && InRange(max, -kLimitRange, kLimitRange) && max > OtherLimit(minText, currentMin, locale))
-        return Accepted(max, u"0.0000");
+    const std::optional<float> max = TypedFloat(text, locale);
+    if (max && InRange(*max, -kLimitRange, kLimitRange) && *max > OtherLimit(minText, currentMin, locale))
+        return Accepted(*max, u"0.0000");
     return Rejected(current, u"0.0000");
 }
