@@ -4,13 +4,9 @@
 #include "config/gas_selection.h"
 #include "config/process_values.h"
 #include "config_rig.h"
-#include "util/leading_number.h"
+#include "support/locale_scope.h"
 
-#include <QLocale>
 #include <QTest>
-
-#include <clocale>
-#include <string>
 
 namespace {
 
@@ -25,25 +21,6 @@ const QStringList kDisplayReads = {QStringLiteral("R 052"), QStringLiteral("R 05
 const QStringList kTailReads = {QStringLiteral("R 030"), QStringLiteral("R 044"), QStringLiteral("R 114"),
                                 QStringLiteral("R 115"), QStringLiteral("R 23"),  QStringLiteral("R 042"),
                                 QStringLiteral("R 109"), QStringLiteral("R 028")};
-
-// Switches the C library and Qt's default locale to a decimal comma for as long as it lives, so a
-// conversion through either shows even when the suite runs in the C locale.
-class DecimalCommaScope {
-public:
-    DecimalCommaScope() : previous_(std::setlocale(LC_ALL, nullptr)) {
-        active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    }
-    ~DecimalCommaScope() {
-        std::setlocale(LC_ALL, previous_.c_str());
-        QLocale::setDefault(QLocale::c());
-    }
-    bool active() const { return active_; }
-
-private:
-    std::string previous_;
-    bool active_ = false;
-};
 
 } // namespace
 
@@ -458,7 +435,7 @@ private slots:
         QVERIFY(rig.start());
         rig.set(0, "0"); // a pinned flow keeps the total still
         rig.set(20, "2468.5");
-        DecimalCommaScope comma;
+        LocaleScope comma(kDecimalCommaLocale);
         if (!comma.active())
             QSKIP("de_DE.UTF-8 is not installed");
         const ScreenChanges c = ReadProcessVariables(rig.meter());

@@ -1,12 +1,12 @@
 // What q7300sim makes of its arguments, and the windows in which it keeps the meter silent or away.
 
 #include "sim/command_line.h"
+#include "support/locale_scope.h"
 
 #include <QByteArray>
 #include <QStringList>
 #include <QTest>
 
-#include <clocale>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -204,12 +204,14 @@ void TestCommandLine::badValuesAreRefused() {
 }
 
 void TestCommandLine::numbersAreReadTheSameUnderACommaLocale() {
-    const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
-        QSKIP("no locale with a decimal comma is installed");
+    std::optional<sim::CommandLine> line;
     std::string error;
-    const auto line = sim::parseCommandLine({"--zero-seconds", "2.5", "--silent-every", "7.25"}, error);
-    std::setlocale(LC_NUMERIC, old.c_str());
+    {
+        const LocaleScope comma(kDecimalCommaLocale);
+        if (!comma.active())
+            QSKIP("no locale with a decimal comma is installed");
+        line = sim::parseCommandLine({"--zero-seconds", "2.5", "--silent-every", "7.25"}, error);
+    }
     QVERIFY2(line, error.c_str());
     QCOMPARE(line->options.zeroCountdownSeconds, 2.5);
     QCOMPARE(line->silence.every, 7.25);

@@ -1,35 +1,13 @@
 // Reading the meter's numbers whatever the user's locale, and rounding them to whole numbers at any size.
+#include "support/locale_scope.h"
 #include "util/leading_number.h"
 
 #include <QTest>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
-#include <string>
 
 namespace {
-
-// Qt sets the C locale from the environment, so a user with a decimal-comma locale runs the program
-// under one; the numbers must read the same there.
-constexpr char kDecimalCommaLocale[] = "de_DE.UTF-8";
-
-// Switches the C locale for one test row and puts the previous one back.
-class CLocaleScope {
-public:
-    explicit CLocaleScope(const char* name) : previous_(std::setlocale(LC_ALL, nullptr)) {
-        active_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~CLocaleScope() { std::setlocale(LC_ALL, previous_.c_str()); }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-    bool active() const { return active_; }
-
-private:
-    std::string previous_;
-    bool active_ = false;
-};
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr long long kMax = std::numeric_limits<long long>::max();
@@ -97,7 +75,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, value);
 
-        const CLocaleScope scope(locale.constData());
+        const LocaleScope scope(locale.constData());
         if (!scope.active())
             QSKIP("the locale is not installed here (scripts/setup.sh generates it)");
         if (locale != "C")
