@@ -86,21 +86,20 @@ CfgScreen ReadCfgScreen(const ConfigMeter& meter) {
     const bool partner = meter.identity.partnerModel();
     changes.show(QStringLiteral("Frame_display_select"), !partner);
     if (!partner) {
-        static constexpr struct {
+        const qsizetype lines = ConfigLists::DisplayLine().size();
+        const struct {
             const char* command;
             const char* list;
-        } kDisplay[] = {{"R 052", "Combo_dsp1l1"},
-                        {"R 053", "Combo_dsp1l2"},
-                        {"R 054", "Combo_dsp2l1"},
-                        {"R 055", "Combo_dsp2l2"},
-                        {"R 056", "Combo_dsp_alt"}};
+            qsizetype entries;
+        } kDisplay[] = {{"R 052", "Combo_dsp1l1", lines},
+                        {"R 053", "Combo_dsp1l2", lines},
+                        {"R 054", "Combo_dsp2l1", lines},
+                        {"R 055", "Combo_dsp2l2", lines},
+                        {"R 056", "Combo_dsp_alt", ConfigLists::DisplayAlternate().size()}};
         for (const auto& row : kDisplay) {
-            const QString list = QString::fromLatin1(row.list);
-            const qsizetype entries = list == QLatin1String("Combo_dsp_alt")
-                                          ? ConfigLists::DisplayAlternate().size()
-                                          : ConfigLists::DisplayLine().size();
             // One character: the display codes are single digits.
-            if (QString error = SelectRead(changes, list, RoundHalfEven(number(row.command, 1)), entries);
+            if (QString error = SelectRead(changes, QString::fromLatin1(row.list),
+                                           RoundHalfEven(number(row.command, 1)), row.entries);
                 !error.isEmpty())
                 return fail(error);
         }

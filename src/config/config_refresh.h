@@ -22,9 +22,13 @@ void ShowOptions(qint32 optionFlags, bool partnerModel, ScreenChanges& changes);
 
 // The full refresh: every setting read from the meter and shown in its current unit, in the window's
 // order. It only reads: selecting what was read in a list is not a user's pick and writes nothing back.
-struct CfgScreen : ScreenUpdate {
+struct CfgScreen {
+    ScreenChanges changes;
+    QString error;                     // what ended the refresh early; empty when it ran to its end
     std::optional<qint32> optionFlags; // when the refresh got as far as reading them
     bool gasListUpdating = false;      // the refresh ended inside the gas selection
+
+    bool complete() const { return error.isEmpty(); }
 };
 CfgScreen ReadCfgScreen(const ConfigMeter& meter);
 

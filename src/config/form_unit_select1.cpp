@@ -25,7 +25,6 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -206,24 +205,20 @@ void form_unit_select1::UpdateFreqValues() {
 void form_unit_select1::updateAlarms() {
     Operation operation(*this);
     const AlarmLabels alarms = ReadConfigAlarms(ConfigMeter::from(ctx_));
-    QList<QLabel*> labels = findChildren<QLabel*>(QStringLiteral("lblAlarms"));
-    std::sort(labels.begin(), labels.end(), [](const QLabel* a, const QLabel* b) {
-        return a->property("index").toInt() < b->property("index").toInt();
-    });
-    QStringList texts = AlarmTexts(labels);
+    QStringList texts = AlarmTexts(lblAlarms_);
     ApplyAlarmLabels(alarms, texts);
-    ShowAlarmTexts(labels, texts);
+    ShowAlarmTexts(lblAlarms_, texts);
     // The same overflowing status word on every page update would bring the box back every 750 ms; it is
     // told once, and again when the word changes.
     if (!alarms.replied)
         return;
-    if (!alarms.overflowMessage.isEmpty() &&
-        alarms.overflowMessage + alarms.texts.join(u'|') != lastAlarmIssue_) {
-        lastAlarmIssue_ = alarms.overflowMessage + alarms.texts.join(u'|');
+    const QString issue = alarms.overflowMessage.isEmpty()
+                              ? QString()
+                              : alarms.overflowMessage + u'|' + alarms.texts.join(u'|');
+    const bool told = issue == lastAlarmIssue_;
+    lastAlarmIssue_ = issue;
+    if (!issue.isEmpty() && !told)
         reportIssue(alarms.overflowMessage);
-    } else if (alarms.overflowMessage.isEmpty()) {
-        lastAlarmIssue_.clear();
-    }
 }
 
 void form_unit_select1::UpdatePasswordLevel() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -57,9 +58,7 @@ public:
     QSize sizeHint() const override;
 
     bool isLoading() const { return Loading; }
-    bool exitRequested() const { return ExitRequested; }
     bool pageUpdateBusy() const { return PageUpdateBusy; }
-    qint32 optionFlags() const { return OptionFlags; }
     const QString& saveParamList() const { return SaveParamList; }
 
 signals:
@@ -116,6 +115,7 @@ private:
 
     QWidget* content_ = nullptr;   // the frames, inside a scroll area
     QWidget* buttonBar_ = nullptr; // below it, always in sight
+    QList<QLabel*> lblAlarms_;     // the six alarm labels, by index
     QComboBox* comboOutputSelect_ = nullptr;
     QComboBox* comboFrequencyOutput_ = nullptr;
     QLabel* lblWaitMsg_ = nullptr;

@@ -161,6 +161,7 @@ QWidget* form_unit_select1::buildProcessColumn() {
         auto* label = new QLabel(QStringLiteral("Alarm Mesg"), alarms);
         label->setObjectName(QStringLiteral("lblAlarms"));
         label->setProperty("index", i);
+        lblAlarms_ << label;
         alarmLayout->addWidget(label);
     }
     layout->addWidget(alarms);

@@ -36,10 +36,6 @@ void ScreenChanges::alert(const QString& control, int index, bool on) {
     items_.append(change);
 }
 
-void ScreenChanges::append(const ScreenChanges& more) {
-    items_.append(more.items_);
-}
-
 const ScreenChange* ScreenChanges::last(const QString& control, int index, ScreenChange::Kind kind) const {
     const auto found = std::find_if(items_.crbegin(), items_.crend(), [&](const ScreenChange& c) {
         return c.kind == kind && c.index == index && c.control == control;

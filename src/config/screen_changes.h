@@ -28,10 +28,8 @@ public:
     void select(const QString& control, int entry);
     void show(const QString& control, bool shown);
     void alert(const QString& control, int index, bool on);
-    void append(const ScreenChanges& more);
 
     const QList<ScreenChange>& items() const { return items_; }
-    bool isEmpty() const { return items_.isEmpty(); }
 
     // The last change of that kind made to a control, or nothing when it was not touched.
     std::optional<QString> textOf(const QString& control, int index = -1) const;
@@ -43,11 +41,4 @@ private:
     const ScreenChange* last(const QString& control, int index, ScreenChange::Kind kind) const;
 
     QList<ScreenChange> items_;
-};
-
-// A procedure's changes, and what ended it early (empty when it ran to its end).
-struct ScreenUpdate {
-    ScreenChanges changes;
-    QString error;
-    bool complete() const { return error.isEmpty(); }
 };

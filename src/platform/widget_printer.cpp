@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString PrintPage(QPrinter& printer, const QImage& image, const QStringList& lines, const QString& jobName) {

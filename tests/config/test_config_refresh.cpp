@@ -295,7 +295,22 @@ private slots:
             QCOMPARE(screen.changes.textOf("Combo_gas_select"), QStringLiteral("Gas Mix"));
             QCOMPARE(screen.changes.textOf("Text_mix_pct", 0), QStringLiteral("100.0"));
             QCOMPARE(screen.changes.textOf("Frame_gas_mix"), QStringLiteral("Gas in percent"));
+            QCOMPARE(screen.changes.alertOf("Text_mix_pct", 0), false);
         }
+    }
+
+    // The boxes are checked as shown: 50 and 49.9 miss 100, and every box is marked.
+    void invalidMixIsMarked() {
+        ConfigRig rig;
+        QVERIFY(rig.start());
+        rig.set(28, "250");
+        rig.set(496, "50");
+        rig.set(497, "49.9");
+        const CfgScreen screen = ReadCfgScreen(rig.meter());
+        QCOMPARE(screen.changes.textOf("Text_mix_pct", 1), QStringLiteral("49.9"));
+        QCOMPARE(screen.changes.textOf("Frame_gas_mix"), QStringLiteral("Mix not 100 %"));
+        for (int box = 0; box < GasMix::kBoxes; ++box)
+            QCOMPARE(screen.changes.alertOf("Text_mix_pct", box), true);
     }
 
     void gasCodeWithoutEntryEndsTheRefreshInsideTheGasStep() {

@@ -141,7 +141,6 @@ private slots:
     // With its real timer the window re-reads the process values, the alarms and the level every 750 ms.
     void pageUpdatesRunOnTheirTimer() {
         ConfigWindowRig rig;
-        rig.f.sim.meter->setParam(17, "2");
         QVERIFY(rig.configure());
         rig.f.sim.meter->clearTranscript();
         rig.f.sim.meter->setParam(106, "257");
@@ -155,7 +154,9 @@ private slots:
         QTRY_COMPARE(indexedChild<QLabel>(window, "lblAlarms", 1)->text(), QString("In simulation mode"));
         QCOMPARE(indexedChild<QLabel>(window, "lblAlarms", 0)->text(), QString("System Initializing"));
         QCOMPARE(indexedChild<QLabel>(window, "lblAlarms", 2)->text(), QString());
-        QVERIFY(window->findChild<QLabel*>("lblPasswordLevel")->text().startsWith("Password Level:"));
+        // The master password's level, as the page update words it (the first activation had "Password Level:
+        // 2").
+        QCOMPARE(window->findChild<QLabel*>("lblPasswordLevel")->text(), QString("Password Level:4"));
         QCOMPARE(rig.writes(), QStringList());
     }
 
