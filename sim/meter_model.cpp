@@ -57,6 +57,11 @@ template <typename Range> bool contains(const Range& range, int value) {
     return std::find(std::begin(range), std::end(range), value) != std::end(range);
 }
 
+// The gas codes the meter knows: the pure gases, 9 (an older mix code) and 250 (a mix).
+bool knownGasCode(double code) {
+    return code == std::floor(code) && ((code >= 0 && code <= 11) || code == 250);
+}
+
 bool inchCode(int code) {
     return contains(kInchCodes, code);
 }
@@ -170,14 +175,17 @@ void MeterModel::write(int number, const std::string& value, Clock::time_point n
     default:
         break;
     }
-    if (readOnly_.count(number) || contains(kComputed, number) || number == 106 || number == 266)
+    if (readOnly_.count(number) || contains(kComputed, number) || number == 106 || number == 266 ||
+        level_ < writeRules_.levelFor(number))
         return;
     if (number == 22 || number == 36 || number == 38) {
         if (numeric)
             changeUnit(number, static_cast<int>(std::lround(v)));
         return;
     }
-    store_[number] = value;
+    if (number == 28 && !(numeric && knownGasCode(v)))
+        return;
+    store_[number] = writeRules_.stored(number, value);
 }
 
 void MeterModel::logIn(const std::string& password) {
@@ -219,7 +227,7 @@ void MeterModel::action(int code, Clock::time_point now) {
 // The meter keeps its settings in the selected units, so a unit change converts what depends on it.
 void MeterModel::changeUnit(int number, int code) {
     if (number == 22) {
-        if (code < 0 || code > 27)
+        if (code < 0 || code > 27 || kFlowFactors[code] == 0)
             return;
         const int old = flowUnitCode();
         const double ratio = flowFactor(code) / flowFactor(old);

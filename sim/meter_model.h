@@ -6,6 +6,7 @@
 
 #include "sim/meter_simulator.h"
 #include "sim/wire_format.h"
+#include "sim/write_rules.h"
 
 #include <chrono>
 #include <map>
@@ -31,6 +32,7 @@ public:
     void set(int number, const std::string& value, Clock::time_point now);
     void release(int number);
     void setReadOnly(int number, bool readOnly);
+    WriteRules& writeRules() { return writeRules_; }
 
     bool checksums() const { return checksums_; }
     void setChecksums(bool on) { checksums_ = on; }
@@ -59,6 +61,7 @@ private:
     std::map<int, std::string> store_;
     std::map<int, std::string> pinned_;
     std::set<int> readOnly_;
+    WriteRules writeRules_;
     std::map<std::string, int> passwords_;
     int userPasswordLevel_ = 2;
     bool checksums_ = true;

@@ -420,6 +420,21 @@ void MeterSimulator::setReadOnly(int number, bool readOnly) {
     d->model.setReadOnly(number, readOnly);
 }
 
+void MeterSimulator::setWriteLevel(int number, int level) {
+    std::lock_guard lock(d->mutex);
+    d->model.writeRules().setLevel(number, level);
+}
+
+void MeterSimulator::setWriteLimits(int number, double low, double high) {
+    std::lock_guard lock(d->mutex);
+    d->model.writeRules().setLimits(number, low, high);
+}
+
+void MeterSimulator::setWriteStep(int number, double step) {
+    std::lock_guard lock(d->mutex);
+    d->model.writeRules().setStep(number, step);
+}
+
 std::vector<TranscriptEntry> MeterSimulator::transcript() const {
     std::lock_guard lock(d->mutex);
     return {d->transcript.begin(), d->transcript.end()};

@@ -78,6 +78,13 @@ public:
     std::string param(int number) const;
     // A read-only parameter echoes writes but keeps its value, like a meter that refuses a setting.
     void setReadOnly(int number, bool readOnly);
+    // Every setting asks for a log-in of level 1 or more before a write changes it; this raises or lowers
+    // the level one setting asks for.
+    void setWriteLevel(int number, int level);
+    // The meter clamps what is written to number into [low, high] and keeps it in steps of step (0 = as
+    // written); the filter, the pulse width and the gas percentages have such rules from the start.
+    void setWriteLimits(int number, double low, double high);
+    void setWriteStep(int number, double step);
 
     std::vector<TranscriptEntry> transcript() const;
     std::vector<std::string> received() const; // raw lines received, each with CR (and checksum when present)

@@ -215,6 +215,8 @@ private slots:
     void checksumsCanBeSwitchedOff();
     void logInSetsTheAccessLevel_data();
     void logInSetsTheAccessLevel();
+    void writesAskForALevel_data();
+    void writesAskForALevel();
     void passwordsAreConfigurable();
     void resetActionClearsTotalAndElapsedTime();
     void simulationStartAndHaltShowInBit128();
@@ -302,6 +304,12 @@ void TestMeterSimulator::writeIsEchoedAndStored_data() {
     QTest::newRow("text") << QByteArray("S 282 LINE_7") << false << QByteArray("S 282 LINE_7")
                           << QByteArray("LINE_7");
     QTest::newRow("refused") << QByteArray("S 029 7") << true << QByteArray("S 29 7") << QByteArray("0.5");
+    // The meter keeps the filter in tenths from 0.1 to 1, and a gas percentage to a thousandth.
+    QTest::newRow("kept in steps") << QByteArray("S 300 .44") << false << QByteArray("S 300 .44")
+                                   << QByteArray("0.4");
+    QTest::newRow("clamped") << QByteArray("S 300 7") << false << QByteArray("S 300 7") << QByteArray("1");
+    QTest::newRow("percentage") << QByteArray("S 496 33.33333") << false << QByteArray("S 496 33.33333")
+                                << QByteArray("33.333");
 }
 
 void TestMeterSimulator::writeIsEchoedAndStored() {
@@ -313,6 +321,7 @@ void TestMeterSimulator::writeIsEchoedAndStored() {
     QVERIFY2(rig.open(), rig.error.c_str());
     rig.meter.setParam(29, "0.5");
     rig.meter.setReadOnly(29, readOnly);
+    rig.client.exchange("S 024 4093");
     QCOMPARE(rig.client.exchange(fromBytes(command)), line(fromBytes(echo)));
     const int number = command.mid(2, 3).toInt();
     QCOMPARE(QByteArray::fromStdString(rig.meter.param(number)), stored);
@@ -388,6 +397,31 @@ void TestMeterSimulator::logInSetsTheAccessLevel() {
     QCOMPARE(rig.client.exchange(logIn), line("S 24 " + fromBytes(password)));
     QCOMPARE(rig.client.exchange("R 017"), line("R 17 " + std::to_string(level)));
     QCOMPARE(rig.meter.accessLevel(), level);
+}
+
+void TestMeterSimulator::writesAskForALevel_data() {
+    QTest::addColumn<QByteArray>("password"); // empty: no log-in
+    QTest::addColumn<int>("needed");          // the level the cutoff asks for
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("no log-in") << QByteArray() << 1 << QByteArray("0.5");
+    QTest::newRow("level 1") << QByteArray("9264") << 1 << QByteArray("7");
+    QTest::newRow("user level 2 below 3") << QByteArray("1234") << 3 << QByteArray("0.5");
+    QTest::newRow("level 3") << QByteArray("7051") << 3 << QByteArray("7");
+}
+
+void TestMeterSimulator::writesAskForALevel() {
+    QFETCH(QByteArray, password);
+    QFETCH(int, needed);
+    QFETCH(QByteArray, stored);
+    Rig rig;
+    QVERIFY2(rig.open(), rig.error.c_str());
+    rig.meter.setParam(29, "0.5");
+    rig.meter.setWriteLevel(29, needed);
+    if (!password.isEmpty())
+        rig.client.exchange("S 024 " + fromBytes(password));
+    // Refused or not, the write is echoed: only the read-back tells.
+    QCOMPARE(rig.client.exchange("S 029 7"), line("S 29 7"));
+    QCOMPARE(rig.client.exchange("R 029"), line("R 29 " + fromBytes(stored)));
 }
 
 void TestMeterSimulator::passwordsAreConfigurable() {
@@ -490,6 +524,7 @@ void TestMeterSimulator::unitChangeConvertsDependentSettings() {
     Rig rig;
     QVERIFY2(rig.open(), rig.error.c_str());
     rig.meter.setParam(setting, fromBytes(before));
+    rig.client.exchange("S 024 4093");
     rig.client.exchange(fromBytes(change));
     const double value = numberIn(rig.client.exchange("R " + std::to_string(setting)));
     QVERIFY2(std::abs(value - after) <= after * 1e-4, std::to_string(value).c_str());

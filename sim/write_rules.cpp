@@ -1,0 +1,58 @@
+#include "sim/write_rules.h"
+
+#include "sim/meter_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+
+WriteRules::WriteRules() {
+    // The damping filter runs from 0.1 to 1 second in tenths; the pulse width in 5 ms steps from 5 ms.
+    setLimits(300, 0.1, 1.0);
+    setStep(300, 0.1);
+    setLimits(116, 5, 1000);
+    setStep(116, 5);
+    // Gas percentages are kept to a thousandth of a percent.
+    for (int base : {184, 496}) {
+        for (int i = 0; i < 12; ++i) {
+            setLimits(base + i, 0, 100);
+            setStep(base + i, 0.001);
+        }
+    }
+}
+
+int WriteRules::levelFor(int number) const {
+    const auto found = levels_.find(number);
+    return found != levels_.end() ? found->second : 1;
+}
+
+void WriteRules::setLevel(int number, int level) {
+    levels_[number] = level;
+}
+
+void WriteRules::setLimits(int number, double low, double high) {
+    rules_[number].low = low;
+    rules_[number].high = high;
+}
+
+void WriteRules::setStep(int number, double step) {
+    rules_[number].step = step;
+}
+
+std::string WriteRules::stored(int number, const std::string& value) const {
+    const auto found = rules_.find(number);
+    double v = 0;
+    if (found == rules_.end() || !parseNumber(value, v))
+        return value;
+    const Rule& rule = found->second;
+    if (rule.step > 0)
+        v = std::round(v / rule.step) * rule.step;
+    if (rule.low)
+        v = std::max(v, *rule.low);
+    if (rule.high)
+        v = std::min(v, *rule.high);
+    return shortNumberText(v);
+}
+
+} // namespace sim
