@@ -1,0 +1,194 @@
+#include "config/setting_editors.h"
+
+#include "config/config_meter.h"
+#include "config/gas_selection.h"
+#include "link/param_reads.h"
+#include "link/reply_fields.h"
+#include "main/app_context.h"
+#include "util/leading_number.h"
+#include "util/number_format.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Q-7300View");
+
+SettingEditor Editor(const char* box, const char* prompt, const QString& title, int parameter,
+                     const char* readBack, EditorShows shows, EditorUnit unit,
+                     EditorThen then = EditorThen::Nothing, int readLength = -1) {
+    return {QString::fromLatin1(box),
+            QString::fromLatin1(prompt),
+            title,
+            parameter,
+            QString::fromLatin1(readBack),
+            readLength,
+            shows,
+            unit,
+            then};
+}
+
+QString UnitName(const CurrentUnits& units, EditorUnit unit) {
+    switch (unit) {
+    case EditorUnit::Flow:
+        return units.FlowUnitName;
+    case EditorUnit::Temp:
+        return units.TempUnitName;
+    case EditorUnit::Press:
+        return units.PressUnitName;
+    case EditorUnit::None:
+        break;
+    }
+    return {};
+}
+
+// A number leads the text: digits, after a sign and a decimal separator of either form when there are.
+bool StartsWithNumber(const QString& text, const QLocale& locale) {
+    const QRegularExpression number(
+        QStringLiteral("^[+-]?(?:\\.|%1)?\\d").arg(QRegularExpression::escape(locale.decimalPoint())));
+    return number.match(text).hasMatch();
+}
+
+} // namespace
+
+const QList<SettingEditor>& SettingEditors() {
+    static const QList<SettingEditor> editors = {
+        Editor("Text_cutoff", "Enter Cutoff in selected flow unit", kTitle, 29, "R 029",
+               EditorShows::NumberAndUnit, EditorUnit::Flow),
+        Editor("Text_filter", "filter (0.1-1.0)", kTitle, 300, "R 300", EditorShows::Number,
+               EditorUnit::None),
+        Editor("Text_hiflolmt", "Enter Hi Flow Alarm", kTitle, 102, "R 102", EditorShows::NumberAndUnit,
+               EditorUnit::Flow),
+        Editor("Text_loflolmt", "Enter Lo Flow Alarm", kTitle, 103, "R 103", EditorShows::NumberAndUnit,
+               EditorUnit::Flow),
+        Editor("Text_hitmplmt", "Enter Hi Temp Limit", kTitle, 104, "R 104", EditorShows::NumberAndUnit,
+               EditorUnit::Temp),
+        Editor("Text_lotmplmt", "Enter Lo Temp Limit", kTitle, 105, "R 105 ", EditorShows::NumberAndUnit,
+               EditorUnit::Temp),
+        Editor("Text_pressure", "Enter reference pressure", kTitle, 35, "R 035", EditorShows::NumberAndUnit,
+               EditorUnit::Press),
+        Editor("Text_ref_temp", "Reference Temperature", kTitle, 37, "R 037", EditorShows::NumberAndUnit,
+               EditorUnit::Temp, EditorThen::Nothing, 10),
+        Editor("Text_20maFlo", "Enter 20 ma value for flow", QStringLiteral("ALV7300View"), 25, "R 025",
+               EditorShows::NumberAndUnit, EditorUnit::Flow),
+        Editor("Text_4maFlo", "Enter 4 ma value for flow", kTitle, 26, "R 026", EditorShows::NumberAndUnit,
+               EditorUnit::Flow),
+        Editor("Text_maxflo", "Maximum flow", kTitle, 44, "R 044", EditorShows::MaxFlow, EditorUnit::Flow,
+               EditorThen::FreqValues),
+        // The maximum frequency is read back but not shown: the frequency values that follow show it.
+        Editor("Text_maxfreq", "Enter Max Freq", kTitle, 30, "R 030 ", EditorShows::Unchanged,
+               EditorUnit::None, EditorThen::FreqValues),
+        Editor("Text_pu", "Enter pulse per unit of flow", kTitle, 114, "", EditorShows::Unchanged,
+               EditorUnit::None, EditorThen::FreqValues),
+        Editor("Text_up", "Enter unit per pulse of total", kTitle, 115, "", EditorShows::Unchanged,
+               EditorUnit::None, EditorThen::FreqValues),
+        Editor("Text_pulse_width", "Pulse width in  5 Ms increment, mininum 5 ", QString(), 116, "R 116",
+               EditorShows::PulseWidth, EditorUnit::None, EditorThen::CfgScreen, 10),
+    };
+    return editors;
+}
+
+const SettingEditor* FindSettingEditor(const QString& box) {
+    for (const SettingEditor& editor : SettingEditors())
+        if (editor.box == box)
+            return &editor;
+    return nullptr;
+}
+
+TypedAnswer ReadTypedAnswer(const QString& typed, const QLocale& locale) {
+    if (typed.isEmpty())
+        return {};
+    if (const std::optional<double> whole = TypedNumber(typed, locale))
+        return {TypedAnswer::Kind::Number, *whole};
+    const QString text = typed.trimmed();
+    if (!StartsWithNumber(text, locale))
+        return {TypedAnswer::Kind::NotANumber, 0};
+    QString leading = text;
+    // The leading-number rule knows only the point; the user's decimal comma stands for it.
+    if (locale.decimalPoint() == QStringLiteral(","))
+        leading.replace(u',', u'.');
+    const double value = LeadingNumber(leading);
+    if (!std::isfinite(value))
+        return {TypedAnswer::Kind::NotANumber, 0};
+    return {TypedAnswer::Kind::Number, value};
+}
+
+QString NotANumberMessage(const QString& typed) {
+    return QStringLiteral("\"%1\" is not a number. Nothing was sent to the meter.").arg(typed);
+}
+
+QString SettingWriteCommand(int parameter, double value) {
+    return QStringLiteral("S %1 ").arg(parameter, 3, 10, QLatin1Char('0')) + SignedNumberText(value);
+}
+
+ScreenChanges RunSettingEditor(const ConfigMeter& meter, const SettingEditor& editor, double value) {
+    meter.write(SettingWriteCommand(editor.parameter, value));
+    ScreenChanges changes;
+    if (editor.readBack.isEmpty() || editor.shows == EditorShows::Unchanged) {
+        // The box waits for the refresh that follows; the read-back still goes out, its reply unused.
+        if (!editor.readBack.isEmpty())
+            meter.read(editor.readBack);
+        return changes;
+    }
+    const double kept = ReplyNumber(meter.read(editor.readBack), 6, editor.readLength);
+    const QString number = SignedNumberText(kept);
+    const QString unit = UnitName(meter.reads.units(), editor.unit);
+    switch (editor.shows) {
+    case EditorShows::NumberAndUnit:
+        changes.setText(editor.box, number + u' ' + unit);
+        break;
+    case EditorShows::Number:
+        changes.setText(editor.box, number);
+        break;
+    case EditorShows::MaxFlow:
+        changes.setText(editor.box, QStringLiteral("Max Flow=") + number + u' ' + unit);
+        break;
+    case EditorShows::PulseWidth:
+        changes.setText(editor.box, QStringLiteral("Pls width=") + number + QStringLiteral(" Ms"));
+        break;
+    case EditorShows::Unchanged:
+        break;
+    }
+    return changes;
+}
+
+QString PipeUnitWord(const CurrentUnits& units) {
+    return units.PipeSizeUnitName == QLatin1String("In") ? QStringLiteral("in") : QStringLiteral("mm");
+}
+
+QString PipeSizePrompt(const CurrentUnits& units) {
+    return QStringLiteral("Enter Pipe Id in ") + PipeUnitWord(units);
+}
+
+QString PipeSizeTypedText(const QString& typed, const CurrentUnits& units) {
+    return typed + u' ' + PipeUnitWord(units);
+}
+
+QString PipeSizeCommand(double value) {
+    return QStringLiteral("S 032 ") + QString::number(value, 'f', 8);
+}
+
+QString RunPipeSizeEditor(const ConfigMeter& meter, double value, const QLocale& locale) {
+    const QString echo = meter.write(PipeSizeCommand(value));
+    return RegionalFixedText(ReplyNumber(echo, 6), 3, locale) + u' ' + PipeUnitWord(meter.reads.units());
+}
+
+QString RunPasswordEditor(const ConfigMeter& meter, const QString& password) {
+    meter.write(QStringLiteral("S 042 ") + password);
+    return QString(ReplyText(meter.read(QStringLiteral("R 042")), 6).size(), u'*');
+}
+
+ScreenChanges RunGasPercentEditor(const ConfigMeter& meter, int index, double value, QStringList boxTexts) {
+    const int parameter = GasMix::Base(meter.identity.FirmwareVersionNumber) + index;
+    const QString number = QString::number(parameter);
+    meter.write(QStringLiteral("S ") + number + u' ' + SignedNumberText(value));
+    const QString kept = SignedNumberText(ReplyNumber(meter.read(QStringLiteral("R ") + number), 6));
+    ScreenChanges changes;
+    changes.setText(QStringLiteral("Text_mix_pct"), kept, index);
+    if (index >= 0 && index < boxTexts.size())
+        boxTexts[index] = kept;
+    CheckGasMix(meter, boxTexts, changes);
+    return changes;
+}
