@@ -13,3 +13,10 @@ QString ConfigMeter::read(const QString& command) const {
         reply.clear();
     return reply;
 }
+
+QString ConfigMeter::write(const QString& command) const {
+    QString echo;
+    if (!link.TransactAndSettle(command + QLatin1Char('\r'), echo))
+        echo.clear();
+    return echo;
+}

@@ -21,4 +21,7 @@ struct ConfigMeter {
     // One read: the reply, or an empty text when the meter did not answer, so that numbers read as 0
     // and texts as empty.
     QString read(const QString& command) const;
+    // One write, left to settle: the meter's echo, or an empty text. Writes are not confirmed by their echo;
+    // what the meter kept shows in a read-back.
+    QString write(const QString& command) const;
 };

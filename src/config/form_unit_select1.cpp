@@ -9,7 +9,6 @@
 #include "main/app_context.h"
 #include "main/form_main.h"
 #include "main/widget_alarm_labels.h"
-#include "main/widget_availability.h"
 #include "platform/printer.h"
 #include "platform/prompter.h"
 #include "util/software_version.h"
@@ -27,17 +26,6 @@
 
 #include <exception>
 #include <utility>
-
-class form_unit_select1::Operation {
-public:
-    explicit Operation(form_unit_select1& window) : window_(window) { ++window_.operations_; }
-    ~Operation() { --window_.operations_; }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
-
-private:
-    form_unit_select1& window_;
-};
 
 namespace {
 
@@ -70,12 +58,7 @@ form_unit_select1::form_unit_select1(AppContext& context, Printer& printer, Conf
     setObjectName(QStringLiteral("form_unit_select1"));
     setWindowTitle(QStringLiteral("Data Select"));
     buildLayout();
-    // The lists that write to the meter only show its values until their writes are part of the program.
-    for (const char* name :
-         {"Combo_flo_unit", "Combo_temp_unit", "Combo_press_unit", "cmbOutputSelect", "Combo_420_data_select",
-          "Combo_namur", "Combo_pulse_type", "Combo_dsp1l1", "Combo_dsp1l2", "Combo_dsp2l1", "Combo_dsp2l2",
-          "Combo_dsp_alt", "Combo_gas_select"})
-        ShowAvailable(findChild<QComboBox*>(QString::fromLatin1(name)), false);
+    connectChanges();
 
     timerPageUpdate_ = new QTimer(this);
     timerPageUpdate_->setObjectName(QStringLiteral("Timer_page_update"));
@@ -266,8 +249,10 @@ void form_unit_select1::showChanges(const ScreenChanges& changes) {
         case ScreenChange::Kind::Entry:
             // A refresh shows what the meter holds: the list's own handler (enabling only) follows, but no
             // write, which only a user's pick makes.
-            if (auto* list = qobject_cast<QComboBox*>(control))
+            if (auto* list = qobject_cast<QComboBox*>(control)) {
                 list->setCurrentIndex(change.entry);
+                list->setProperty(kShownEntry, change.entry);
+            }
             break;
         case ScreenChange::Kind::Shown:
             control->setVisible(change.on);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 struct AppContext;
 class Printer;
@@ -15,6 +16,8 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class ScreenChanges;
+struct SettingEditor;
+struct SettingSelection;
 
 // The windows the configuration window's buttons open, handed in by whoever builds the program. A button
 // whose window is not there stays disabled.
@@ -72,7 +75,16 @@ protected:
 
 private:
     // Counts an operation of the window on the meter for as long as it runs, so Exit never cuts it short.
-    class Operation;
+    class Operation {
+    public:
+        explicit Operation(form_unit_select1& window) : window_(window) { ++window_.operations_; }
+        ~Operation() { --window_.operations_; }
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        form_unit_select1& window_;
+    };
 
     void buildLayout();
     QWidget* buildProcessColumn();
@@ -92,6 +104,22 @@ private:
     void exitClicked();
     void printClicked();
     void reportIssue(const QString& text);
+
+    // The changes a technician makes: the box editors and the list selections (form_unit_select1_changes).
+    // The list property holding the entry a list last showed from the meter or from the user's own pick:
+    // picking it again sends nothing.
+    static constexpr char kShownEntry[] = "shownEntry";
+    void connectChanges();
+    void boxClicked(QLineEdit* box);
+    void editSetting(const SettingEditor& editor);
+    void editPipeSize(QLineEdit* box);
+    void editPassword(QLineEdit* box);
+    void editGasPercent(int index);
+    std::optional<double> askNumber(const QString& prompt, const QString& title);
+    void listPicked(QComboBox* list, int position);
+    void changeUnit(QComboBox* list, const SettingSelection& selection, int position);
+    void setUnitListsEnabled(bool enabled);
+    void gasPicked(int position);
 
     AppContext& ctx_;
     Printer& printer_;

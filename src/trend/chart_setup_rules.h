@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/leading_number.h"
+
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -8,11 +10,6 @@
 
 // The rules of a chart window's setup boxes, without widgets: when a typed value is taken and what the
 // box shows afterwards.
-
-// A number as typed into a setup box: the whole text (blanks around it aside) in the program's own form,
-// with "." as the point, or in the user's regional form ("0,5" under a decimal-comma locale). Nothing for
-// an empty text, any other text or a number beyond the range of double.
-std::optional<double> TypedNumber(const QString& text, const QLocale& locale = QLocale());
 
 // How an edit ends: Enter, or the focus moving on to another control.
 enum class EditorExit { Enter, Leave };

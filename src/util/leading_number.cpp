@@ -94,3 +94,18 @@ long long RoundHalfEven(double value) {
         return std::numeric_limits<long long>::min();
     return static_cast<long long>(whole);
 }
+
+std::optional<double> TypedNumber(const QString& text, const QLocale& locale) {
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double value = trimmed.toDouble(&ok); // the program's own form, whatever the locale
+    if (!ok && locale.decimalPoint() != QStringLiteral(".")) {
+        // Digit grouping is refused: under a decimal-comma locale "1.000" would otherwise read as a thousand.
+        QLocale regional = locale;
+        regional.setNumberOptions(QLocale::RejectGroupSeparator);
+        value = regional.toDouble(trimmed, &ok);
+    }
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
