@@ -1,5 +1,6 @@
 #include "platform/dialog_prompter.h"
 
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -54,7 +55,10 @@ PromptAnswer DialogPrompter::message(const QString& text, const QString& title, 
 
 QString DialogPrompter::input(const QString& prompt, const QString& title, const QString& defaultText) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    // A box without a title of its own carries the program's name.
+    const QString shownTitle = title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+    const QString text =
+        QInputDialog::getText(parent_, shownTitle, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
 }
 

@@ -18,6 +18,7 @@ public:
                                  PromptButtons buttons = PromptButtons::Ok,
                                  PromptIcon icon = PromptIcon::None) = 0;
     // An input box: the text typed, or an empty text when the user cancelled (as the classic input box).
+    // An empty title leaves the box with the program's name.
     virtual QString input(const QString& prompt, const QString& title,
                           const QString& defaultText = QString()) = 0;
     // As input(), but what is typed is masked.

@@ -1,10 +1,7 @@
 // The configuration window in the running program: opened by Configure, filled from the simulated meter,
 // refreshed by its real page timer, and closed only once its work on the meter has ended.
-#include "config/form_unit_select1.h"
-#include "config/form_unit_select1_opener.h"
-#include "platform/widget_printer.h"
+#include "config_window_rig.h"
 #include "support/indexed_child.h"
-#include "support/main_fixture.h"
 #include "util/software_version.h"
 
 #include <QComboBox>
@@ -26,49 +23,6 @@ public:
         return QStringLiteral("No printer is set up on this computer.");
     }
     int calls = 0;
-};
-
-// The program as main() assembles it, with the configuration window behind Configure.
-struct ConfigWindowRig {
-    MainFixture f;
-    QTemporaryDir printDir;
-    PdfFilePrinter pdf{printDir.filePath("form.pdf")};
-    std::unique_ptr<ConfigWindowOpener> opener;
-
-    explicit ConfigWindowRig(sim::SimOptions options = {}, Printer* printer = nullptr)
-        : f(std::move(options)) {
-        opener = std::make_unique<ConfigWindowOpener>(*f.ctx, printer ? *printer : pdf);
-        MainWindowOpeners openers;
-        openers.configuration = [this] { opener->open(); };
-        f.window->setOpeners(openers);
-    }
-    // Starts the program and lets it read the meter's units once, as it does before anyone can click.
-    bool start() {
-        if (!f.startRunning())
-            return false;
-        f.sim.clock.advanceMs(501);
-        f.window->pollingTick();
-        return true;
-    }
-    // Starts the program and clicks Configure with the password given.
-    form_unit_select1* configure(const QString& password = QStringLiteral("4093")) {
-        if (!start())
-            return nullptr;
-        f.prompter.inputAnswers << password;
-        f.window->findChild<QPushButton*>("Command_cfg")->click();
-        return opener->window();
-    }
-    QString text(const char* name) const {
-        auto* box = opener->window()->findChild<QLineEdit*>(QString::fromLatin1(name));
-        return box ? box->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
-    }
-    QStringList writes() const {
-        QStringList out;
-        for (const QString& c : f.sim.commands())
-            if (c.startsWith(u'S'))
-                out << c;
-        return out;
-    }
 };
 
 } // namespace
