@@ -1,5 +1,7 @@
 #include "sim/meter_model.h"
 
+#include "sim/bus_rules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -171,6 +173,8 @@ void MeterModel::write(int number, const std::string& value, Clock::time_point n
         break;
     }
     if (readOnly_.count(number) || contains(kComputed, number) || number == 106 || number == 266)
+        return;
+    if (busWriteRefused(store_, number, value))
         return;
     if (number == 22 || number == 36 || number == 38) {
         if (numeric)
