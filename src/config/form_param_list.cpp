@@ -43,6 +43,8 @@ QTableWidget* Grid(QWidget* parent, const char* name, int rows, const QStringLis
     grid->setObjectName(QString::fromLatin1(name));
     grid->setHorizontalHeaderLabels(headings);
     grid->verticalHeader()->hide();
+    // Rows as close as the text allows, so more of the list is in sight at once.
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() * 3 / 2);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -53,7 +55,7 @@ QTableWidget* Grid(QWidget* parent, const char* name, int rows, const QStringLis
     QHeaderView* header = grid->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(Form1::kValueColumn, QHeaderView::Stretch);
+    header->setStretchLastSection(true); // the value column
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return grid;
 }
@@ -85,6 +87,7 @@ void Form1::buildLayout() {
     frame1->setObjectName(QStringLiteral("Frame1"));
     MSFlexGrid1 = Grid(frame1, "MSFlexGrid1", kVariableGridRows, {QString(), "Variable", "Value"});
     // The variables show their name in column 1 and their value in column 2; column 0 stays empty.
+    MSFlexGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     MSFlexGrid1->setColumnHidden(0, true);
     MSFlexGrid1->setSelectionMode(QAbstractItemView::NoSelection);
     auto* frameLayout = new QVBoxLayout(frame1);
@@ -144,17 +147,17 @@ void Form1::load() {
     // before it first runs.
     for (const DisplayRowDef& row : ServiceVariables(lists_))
         setCell(MSFlexGrid1, row.GridRow, row.GridCol, row.Name);
-    for (QTableWidget* grid : {MSFlexGrid1, MSFlexGrid2}) {
-        grid->resizeColumnsToContents();
-        grid->setMinimumWidth(GridWidth(grid));
-    }
+    updateGeometry();
 }
 
 QSize Form1::sizeHint() const {
     const QSize hint = QWidget::sizeHint();
-    // Room for about thirty parameter rows; the grid scrolls for the rest.
+    // Both grids with their columns whole and room for about thirty parameter rows; on a smaller screen the
+    // window is made smaller and the grids scroll.
+    const int grids = GridWidth(MSFlexGrid1) + GridWidth(MSFlexGrid2) + hint.width() -
+                      MSFlexGrid1->sizeHint().width() - MSFlexGrid2->sizeHint().width();
     const int rows = MSFlexGrid2->verticalHeader()->defaultSectionSize() * 30;
-    return {hint.width(), std::max(hint.height(), rows)};
+    return {std::max(hint.width(), grids), std::max(hint.height(), rows)};
 }
 
 bool Form1::scanOn() const {

@@ -90,18 +90,20 @@ void Form_rs485::buildLayout() {
     Text_bacnet_id = Box(this, "Text_bacnet_id", "123456");
     Text_bacnet_name = Box(this, "Text_bacnet_name", "MK1_FLOW");
 
+    // By row: the line settings, the addresses, the name; a bus that hides a field leaves its gap at a row's
+    // end.
     auto* layout = new QGridLayout(this);
     layout->addWidget(Frame(this, "Frame_bus_type", "Bus Type", Combo_bus_type), 0, 0);
     layout->addWidget(Frame(this, "Frame_baud", "Baud rate", Combo_baud), 0, 1);
-    layout->addWidget(Frame(this, "Frame_parity", "Parity", Combo_parity), 1, 0);
-    layout->addWidget(Frame(this, "Frame_address", "Address", Text_ID), 1, 1);
-    layout->addWidget(Frame(this, "Frame_bacnet_max_master", "Max_Master", Text_bacnet_max_master), 2, 0);
-    layout->addWidget(Frame(this, "Frame_bacnet_id", "ID", Text_bacnet_id), 2, 1);
-    layout->addWidget(Frame(this, "Frame_bacnet_name", "Name", Text_bacnet_name), 3, 0, 1, 2);
+    layout->addWidget(Frame(this, "Frame_parity", "Parity", Combo_parity), 0, 2);
+    layout->addWidget(Frame(this, "Frame_address", "Address", Text_ID), 1, 0);
+    layout->addWidget(Frame(this, "Frame_bacnet_max_master", "Max_Master", Text_bacnet_max_master), 1, 1);
+    layout->addWidget(Frame(this, "Frame_bacnet_id", "ID", Text_bacnet_id), 1, 2);
+    layout->addWidget(Frame(this, "Frame_bacnet_name", "Name", Text_bacnet_name), 2, 0, 1, 2);
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
     exit->setObjectName(QStringLiteral("Command_exit"));
     connect(exit, &QPushButton::clicked, this, &Form_rs485::exitClicked);
-    layout->addWidget(exit, 4, 1, Qt::AlignRight);
+    layout->addWidget(exit, 3, 2, Qt::AlignRight);
     // The window follows the frames the bus shows, as a fixed border does.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
