@@ -1,5 +1,7 @@
 #include "sim/meter_model.h"
 
+#include "sim/bus_rules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -177,6 +179,8 @@ void MeterModel::write(int number, const std::string& value, Clock::time_point n
     }
     if (readOnly_.count(number) || contains(kComputed, number) || number == 106 || number == 266 ||
         level_ < writeRules_.levelFor(number))
+        return;
+    if (busWriteRefused(store_, number, value))
         return;
     if (number == 22 || number == 36 || number == 38) {
         if (numeric)

@@ -90,6 +90,14 @@ struct Shot {
     }
 };
 
+// The echo and the blank that would come before the value, but no value: "R 12 " + CR (+ checksum).
+std::string valuelessReply(const Reply& reply, bool checksums) {
+    std::string line = std::string(1, reply.letter) + ' ' + std::to_string(reply.number) + " \r";
+    if (checksums)
+        line += checksumOf(line);
+    return line;
+}
+
 } // namespace
 
 struct MeterSimulator::Impl {
@@ -104,6 +112,7 @@ struct MeterSimulator::Impl {
         Shot garbage;
         std::string garbageBytes;
         Shot wrongEcho;
+        Shot valueless;
         bool silent = false;
         int baud = 0;
     };
@@ -301,12 +310,13 @@ void MeterSimulator::Impl::handleLine(const std::string& raw, Clock::time_point 
     const bool late = recurs(options.lateEvery);
     const bool oneSplit = faults.split.take(*command);
     const bool recurringSplit = recurs(options.splitEvery);
+    const bool valueless = faults.valueless.take(*command);
     if (drop)
         return;
     if (wrongEcho)
         reply->number += 1;
     // The reply goes out in the checksum mode the command came in, even when it just switched modes.
-    std::string bytes = formatReply(*reply, checksums);
+    std::string bytes = valueless ? valuelessReply(*reply, checksums) : formatReply(*reply, checksums);
     if (corrupt && checksums)
         bytes.replace(bytes.size() - 2, 2, wrongChecksum(bytes.substr(bytes.size() - 2)));
     if (oneGarbage)
@@ -510,6 +520,11 @@ void MeterSimulator::garbageBefore(int count, const std::string& bytes, const st
 void MeterSimulator::wrongEcho(int count, const std::string& toCommand) {
     std::lock_guard lock(d->mutex);
     d->faults.wrongEcho.aim(count, toCommand);
+}
+
+void MeterSimulator::valuelessReplies(int count, const std::string& toCommand) {
+    std::lock_guard lock(d->mutex);
+    d->faults.valueless.aim(count, toCommand);
 }
 
 void MeterSimulator::setSilent(bool silent) {

@@ -110,6 +110,9 @@ public:
     void garbageBefore(int count, const std::string& bytes, const std::string& toCommand = {});
     // Echoes the number after the one asked for.
     void wrongEcho(int count, const std::string& toCommand = {});
+    // Answers with the echo and the blank before the value, but without the value ("R 12 "), as a meter
+    // does for a parameter it has nothing to report for. setParam(number, "") gives the bare echo instead.
+    void valuelessReplies(int count, const std::string& toCommand = {});
     void setSilent(bool silent);
     // 0 = unpaced. Every reply to a command handled after the call returns goes out at the new rate, the
     // command's own wire time included; a reply already leaving continues at the new pace.

@@ -1,5 +1,8 @@
 #include "app/access_code_option.h"
 #include "app/demo_meter.h"
+#include "config/form_param_list.h"
+#include "config/form_rs485.h"
+#include "config/form_tool_window_opener.h"
 #include "config/form_unit_select1_opener.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
@@ -126,7 +129,10 @@ int main(int argc, char* argv[]) {
     // Declared after the main window, so the chart windows go before the window whose trends they share.
     ChartWindowOpener charts(context.trends, context.settings, context.clock, window);
     DefaultPrinter printer;
-    ConfigWindowOpener configuration(context, printer);
+    ToolWindowOpener<Form1> paramList(context);
+    ToolWindowOpener<Form_rs485> busSettings(context);
+    ConfigWindowOpener configuration(
+        context, printer, {[&paramList] { paramList.open(); }, {}, [&busSettings] { busSettings.open(); }});
     MainWindowOpeners openers;
     openers.configuration = [&configuration] { configuration.open(); };
     openers.charts = [&charts](const QRect& chart1, const QRect& chart2) { charts.open(chart1, chart2); };

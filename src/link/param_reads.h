@@ -34,11 +34,14 @@ public:
 
     const CurrentUnits& units() const { return units_; }
 
+    // The NaN question for a reply that holds "NaN", unless the user has switched it off; other windows'
+    // reads ask it through here too, so one answer counts for the whole program.
+    void askAboutNan(int number, const QString& reply);
+
     // The user has switched the NaN question off for the rest of the run.
     bool NanWarningOff = false;
 
 private:
-    void askAboutNan(int number, const QString& reply);
     QString unitFor(int displayRow, qint32 unitKind) const;
     bool readUnitCode(const char* command, int& code);
 

@@ -53,7 +53,7 @@ private slots:
         QVERIFY(window->findChild<QGroupBox*>("frmLevel2Password")->isHidden());
         QVERIFY(window->findChild<QPushButton*>("Command_kfactor_table")->isHidden());
         QVERIFY(window->findChild<QPushButton*>("Command_details")->isHidden());
-        // Its window comes with a later version: shown by the option bits, but disabled.
+        // Without a window handed to the configuration window: shown by the option bits, but disabled.
         auto* rs485 = window->findChild<QPushButton*>("Command_rs485");
         QVERIFY(!rs485->isHidden());
         QVERIFY(!rs485->isEnabled());

@@ -301,7 +301,7 @@ void TestMeterSimulator::writeIsEchoedAndStored_data() {
                             << QByteArray("12.5");
     QTest::newRow("sign blank") << QByteArray("S 029  .5") << false << QByteArray("S 29 .5")
                                 << QByteArray(".5");
-    QTest::newRow("text") << QByteArray("S 282 LINE_7") << false << QByteArray("S 282 LINE_7")
+    QTest::newRow("text") << QByteArray("S 033 LINE_7") << false << QByteArray("S 33 LINE_7")
                           << QByteArray("LINE_7");
     QTest::newRow("refused") << QByteArray("S 029 7") << true << QByteArray("S 29 7") << QByteArray("0.5");
     // The meter keeps the filter in tenths from 0.1 to 1, and a gas percentage to a thousandth.

@@ -1,0 +1,295 @@
+#include "config/form_param_list.h"
+
+#include "config/config_meter.h"
+#include "config/service_list_reads.h"
+#include "config/typed_for_meter.h"
+#include "link/comm_log_file.h"
+#include "link/meter_link.h"
+#include "main/app_context.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+class Form1::Operation {
+public:
+    explicit Operation(Form1& window) : window_(window) { ++window_.operations_; }
+    ~Operation() {
+        if (--window_.operations_ == 0 && window_.exitRequested_)
+            window_.unloadWhenIdle();
+    }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+private:
+    Form1& window_;
+};
+
+namespace {
+
+// Wide enough for the longest value a cell usually holds, a total with ten decimals and its unit.
+const QString kValueSample = QStringLiteral("-000000.0000000000 MMSCFD");
+
+QTableWidget* Grid(QWidget* parent, const char* name, int rows, const QStringList& headings) {
+    auto* grid = new QTableWidget(rows, 3, parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setHorizontalHeaderLabels(headings);
+    grid->verticalHeader()->hide();
+    // Rows as close as the text allows, so more of the list is in sight at once.
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() * 3 / 2);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setWordWrap(false);
+    // The first two rows are the grid's heading rows; the column headings take their place.
+    for (int row = 0; row < kServiceGridFirstRow; ++row)
+        grid->setRowHidden(row, true);
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setStretchLastSection(true); // the value column
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return grid;
+}
+
+// What a grid needs to show its columns whole, the value column as wide as the usual values.
+int GridWidth(const QTableWidget* grid) {
+    int width = grid->frameWidth() * 2 + grid->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < Form1::kValueColumn; ++column)
+        if (!grid->isColumnHidden(column))
+            width += grid->horizontalHeader()->sectionSize(column);
+    return width + grid->fontMetrics().horizontalAdvance(kValueSample);
+}
+
+} // namespace
+
+Form1::Form1(AppContext& context, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(context) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form Entry"));
+    buildLayout();
+
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(kScanMs);
+    connect(Timer3, &QTimer::timeout, this, &Form1::scanTick);
+}
+
+void Form1::buildLayout() {
+    auto* frame1 = new QGroupBox(QStringLiteral("Flowmeter variables"), this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    MSFlexGrid1 = Grid(frame1, "MSFlexGrid1", kVariableGridRows, {QString(), "Variable", "Value"});
+    // The variables show their name in column 1 and their value in column 2; column 0 stays empty.
+    MSFlexGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    MSFlexGrid1->setColumnHidden(0, true);
+    MSFlexGrid1->setSelectionMode(QAbstractItemView::NoSelection);
+    auto* frameLayout = new QVBoxLayout(frame1);
+    frameLayout->addWidget(MSFlexGrid1);
+
+    MSFlexGrid2 = Grid(this, "MSFlexGrid2", kParamGridRows, {"Number", "Name", "Value"});
+    MSFlexGrid2->setToolTip(QStringLiteral("Click a value to change it"));
+    connect(MSFlexGrid2, &QTableWidget::cellClicked, this, &Form1::gridClicked);
+
+    const auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    auto* command1 = button("Command1", "Scan enable/disable");
+    connect(command1, &QPushButton::clicked, this, &Form1::scanToggled);
+    Command_display = button("Command_display", "Display Parameters");
+    connect(Command_display, &QPushButton::clicked, this, &Form1::displayClicked);
+    auto* printLog = button("Command_print_log", "print com Log");
+    connect(printLog, &QPushButton::clicked, this, &Form1::printLogClicked);
+    auto* exit = button("Command3", "Exit");
+    connect(exit, &QPushButton::clicked, this, &Form1::exitClicked);
+    auto* change = button("Command_change", "Change");
+    connect(change, &QPushButton::clicked, this, &Form1::changeClicked);
+    change->hide();
+    barListProgress_ = new QProgressBar(this);
+    barListProgress_->setObjectName(QStringLiteral("barListProgress"));
+    barListProgress_->setFormat(QStringLiteral("Reading %v of %m"));
+    barListProgress_->hide();
+
+    auto* grids = new QHBoxLayout;
+    grids->addWidget(frame1);
+    grids->addWidget(MSFlexGrid2, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(command1), static_cast<QWidget*>(Command_display),
+                       static_cast<QWidget*>(printLog), static_cast<QWidget*>(barListProgress_)})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    buttons->addWidget(change);
+    buttons->addWidget(exit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grids, 1);
+    layout->addLayout(buttons);
+}
+
+void Form1::load() {
+    lists_ = BuildServiceLists();
+    const int count = ServiceParamCount(lists_);
+    for (int slot = 0; slot < count; ++slot) {
+        const ParamDef& param = lists_.ServiceParamList[slot];
+        setCell(MSFlexGrid2, slot + kServiceGridFirstRow, 0, QString::number(param.Number));
+        MSFlexGrid2->item(slot + kServiceGridFirstRow, 0)
+            ->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setCell(MSFlexGrid2, slot + kServiceGridFirstRow, 1, param.Name);
+    }
+    // The scan writes the variables' names again with every pass; here they show which variables it reads
+    // before it first runs.
+    for (const DisplayRowDef& row : ServiceVariables(lists_))
+        setCell(MSFlexGrid1, row.GridRow, row.GridCol, row.Name);
+    updateGeometry();
+}
+
+QSize Form1::sizeHint() const {
+    const QSize hint = QWidget::sizeHint();
+    // Both grids with their columns whole and room for about thirty parameter rows; on a smaller screen the
+    // window is made smaller and the grids scroll.
+    const int grids = GridWidth(MSFlexGrid1) + GridWidth(MSFlexGrid2) + hint.width() -
+                      MSFlexGrid1->sizeHint().width() - MSFlexGrid2->sizeHint().width();
+    const int rows = MSFlexGrid2->verticalHeader()->defaultSectionSize() * 30;
+    return {std::max(hint.width(), grids), std::max(hint.height(), rows)};
+}
+
+bool Form1::scanOn() const {
+    return Timer3->isActive();
+}
+
+void Form1::setCell(QTableWidget* grid, int row, int column, const QString& text) {
+    QTableWidgetItem* item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    item->setText(text);
+    // A value wider than its column can still be read whole.
+    if (column == kValueColumn)
+        item->setToolTip(text);
+}
+
+void Form1::ReadServiceParam(qint32 number, qint32 slot) {
+    if (slot < 0 || slot >= ServiceLists::kParamSlots)
+        return;
+    Operation operation(*this);
+    ParamDef param = lists_.ServiceParamList[slot];
+    param.Number = number;
+    const QString text = ::ReadServiceParam(ConfigMeter::from(ctx_), param);
+    setCell(MSFlexGrid2, slot + kServiceGridFirstRow, kValueColumn, text);
+}
+
+void Form1::displayClicked() {
+    if (listReading_ || exitRequested_)
+        return;
+    Operation operation(*this);
+    QScopedValueRollback<bool> reading(listReading_, true);
+    Timer3->stop();
+    ctx_.link.WaitMs(kListWaitMs);
+    ServiceListBusy = true;
+    Command_display->setEnabled(false);
+    const int count = ServiceParamCount(lists_);
+    barListProgress_->setRange(0, count);
+    barListProgress_->setValue(0);
+    barListProgress_->show();
+    for (int slot = 0; slot < count && !exitRequested_; ++slot) {
+        ReadServiceParam(lists_.ServiceParamList[slot].Number, slot);
+        barListProgress_->setValue(slot + 1);
+    }
+    barListProgress_->hide();
+    Command_display->setEnabled(true);
+    if (!exitRequested_)
+        Timer3->start();
+    ServiceListBusy = false;
+    if (!exitRequested_)
+        ctx_.reads.RefreshUnitNames();
+}
+
+void Form1::scanToggled() {
+    if (Timer3->isActive())
+        Timer3->stop();
+    else if (!exitRequested_)
+        Timer3->start();
+}
+
+void Form1::scanTick() {
+    // One pass at a time: the timer fires again inside a pass's reads, and that tick leaves it to the pass.
+    if (scanBusy_ || exitRequested_)
+        return;
+    QScopedValueRollback<bool> busy(scanBusy_, true);
+    Operation operation(*this);
+    const ConfigMeter meter = ConfigMeter::from(ctx_);
+    for (const DisplayRowDef& row : ServiceVariables(lists_)) {
+        // Switched off (or a list read or a change begun) inside the pass: the rest waits for the next one.
+        if (!Timer3->isActive() || exitRequested_)
+            break;
+        setCell(MSFlexGrid1, row.GridRow, row.GridCol, row.Name);
+        const ServiceVariableCells cells = ReadServiceVariable(meter, row);
+        setCell(MSFlexGrid1, cells.row, cells.valueColumn, cells.value);
+    }
+}
+
+void Form1::gridClicked() {
+    if (exitRequested_)
+        return;
+    Operation operation(*this);
+    changeClicked();
+    if (!exitRequested_)
+        ctx_.reads.RefreshUnitNames();
+}
+
+void Form1::changeClicked() {
+    if (ServiceListBusy || listReading_ || exitRequested_ || MSFlexGrid2->currentColumn() != kValueColumn)
+        return;
+    const int row = MSFlexGrid2->currentRow();
+    const std::optional<int> slot = ServiceSlotAtRow(lists_, row);
+    if (!slot)
+        return;
+    Operation operation(*this);
+    Timer3->stop();
+    ctx_.link.WaitMs(kChangeWaitMs);
+    Timer3->stop(); // a list read inside the wait starts the scan when it ends
+    const QString typed = ctx_.prompter.input(QStringLiteral("Enter Value"), QStringLiteral("ALV7300View"));
+    if (typed.isEmpty() || exitRequested_ || !CheckTypedForMeter(typed, ctx_.prompter))
+        return;
+    setCell(MSFlexGrid2, row, kValueColumn, typed);
+    const qint32 number = lists_.ServiceParamList[*slot].Number;
+    WriteServiceParam(ConfigMeter::from(ctx_), number, typed);
+    ReadServiceParam(number, *slot);
+    if (!exitRequested_)
+        Timer3->start();
+}
+
+void Form1::printLogClicked() {
+    SaveCommLog(ctx_.link.CommLog(), ctx_.prompter);
+}
+
+void Form1::exitClicked() {
+    if (exitRequested_)
+        return;
+    exitRequested_ = true;
+    Timer3->stop();
+    hide();
+    if (operations_ == 0)
+        unloadWhenIdle();
+}
+
+void Form1::unloadWhenIdle() {
+    if (unloading_)
+        return;
+    unloading_ = true;
+    emit unloaded();
+    deleteLater();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    exitClicked();
+}

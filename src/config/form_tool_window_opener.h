@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+struct AppContext;
+
+// Opens one of the windows behind the configuration window's buttons (the serial bus settings, the service
+// parameter list): one at a time, loaded afresh at each opening, in the middle of the screen. A window
+// already open comes to the front. The window shows before its load reads the meter, so a slow meter
+// never leaves the user looking at nothing.
+template <typename Window> class ToolWindowOpener {
+public:
+    explicit ToolWindowOpener(AppContext& context) : ctx_(context) {}
+    ~ToolWindowOpener() { delete window_.data(); }
+    ToolWindowOpener(const ToolWindowOpener&) = delete;
+    ToolWindowOpener& operator=(const ToolWindowOpener&) = delete;
+
+    void open() {
+        if (window_) {
+            window_->raise();
+            window_->activateWindow();
+            return;
+        }
+        window_ = new Window(ctx_);
+        centre();
+        window_->show();
+        window_->load();
+        // The load shows the fields the meter has; the window has grown by them.
+        if (window_ && window_->isVisible())
+            centre();
+    }
+    Window* window() const { return window_; }
+
+private:
+    void centre() {
+        if (QLayout* layout = window_->layout())
+            layout->activate();
+        const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        // The frame is not known before the window shows; leave room for a usual one.
+        const QRect area = screen->availableGeometry().adjusted(0, 0, -16, -40);
+        const QSize size = window_->sizeHint().expandedTo(window_->minimumSizeHint()).boundedTo(area.size());
+        if (window_->layout() && window_->layout()->sizeConstraint() != QLayout::SetFixedSize)
+            window_->resize(size);
+        window_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+
+    AppContext& ctx_;
+    QPointer<Window> window_;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "link/com_port_map.h"
+#include "main/app_context.h"
+#include "main/main_procedures.h"
+#include "support/memory_settings.h"
+#include "support/scripted_prompter.h"
+#include "support/sim_fixture.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The program's context on the simulated meter, as the main window leaves it once started: the meter
+// identified, the catalogue built, the units read. For the windows that the configuration window opens.
+struct ContextRig {
+    SimFixture sim;
+    QTemporaryDir programDir;
+    MemorySettings settings;
+    ScriptedPrompter prompter;
+    std::unique_ptr<ComPortMap> ports;
+    std::unique_ptr<AppContext> ctx;
+
+    explicit ContextRig(sim::SimOptions options = {}) : sim(std::move(options)) {}
+
+    bool start() {
+        QString why;
+        if (!sim.start(&why)) {
+            qWarning() << "simulator:" << why;
+            return false;
+        }
+        ports = std::make_unique<ComPortMap>(sim.portDir.path());
+        ctx = std::make_unique<AppContext>(settings, prompter, sim.clock, *sim.link, *ports,
+                                           sim.portFactory(), programDir.path());
+        std::ignore = IdentifyMeter(ctx->link, ctx->identity);
+        BuildCatalogue(ctx->catalogue, ctx->identity.MeterVersionText);
+        ctx->reads.RefreshUnitNames();
+        sim.meter->clearTranscript();
+        return true;
+    }
+
+    QStringList writes() const {
+        QStringList out;
+        for (const QString& command : sim.commands())
+            if (command.startsWith(u'S'))
+                out << command;
+        return out;
+    }
+};
