@@ -7,6 +7,7 @@
 #include "config/gas_selection.h"
 #include "config/setting_editors.h"
 #include "config/setting_selections.h"
+#include "config/typed_for_meter.h"
 #include "config/widget_box_clicks.h"
 #include "link/meter_link.h"
 #include "link/param_reads.h"
@@ -19,15 +20,6 @@
 namespace {
 
 const char* const kUnitLists[] = {"Combo_flo_unit", "Combo_temp_unit", "Combo_press_unit"};
-
-// Characters a meter password can carry: printable ASCII. A control character would end the command
-// early and send the rest as a command of its own.
-bool IsSendablePassword(const QString& password) {
-    for (QChar c : password)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -105,14 +97,9 @@ void form_unit_select1::editPassword(QLineEdit* box) {
         ctx_.prompter.password(QStringLiteral("Enter new password:"), QStringLiteral("Password setting"));
     if (password.isEmpty())
         return;
-    if (!IsSendablePassword(password)) {
-        // The message never repeats the password.
-        ctx_.prompter.message(
-            QStringLiteral("A password can hold letters, digits and the signs of the keyboard "
-                           "only. Nothing was sent to the meter."),
-            QStringLiteral("Password setting"), PromptButtons::Ok, PromptIcon::Warning);
+    // The message never repeats the password.
+    if (!CheckTypedForMeter(password, ctx_.prompter))
         return;
-    }
     box->setText(RunPasswordEditor(ConfigMeter::from(ctx_), password));
 }
 

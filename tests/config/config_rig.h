@@ -13,7 +13,7 @@
 #include <memory>
 
 // The configuration procedures against the simulated meter over a real pseudo-terminal: identified, its
-// units read, as the main window leaves them before Configure.
+// units read and logged in, as the main window leaves them before Configure.
 struct ConfigRig {
     SimFixture sim;
     ScriptedPrompter prompter;
@@ -34,6 +34,8 @@ struct ConfigRig {
         BuildCatalogue(catalogue, identity.MeterVersionText);
         reads = std::make_unique<ParamReader>(*sim.link, prompter, catalogue);
         reads->RefreshUnitNames();
+        // Logged in at the master level, as the password gate leaves the meter before Configure.
+        sim.meter->setParam(17, "4");
         sim.meter->clearTranscript();
         return true;
     }

@@ -36,6 +36,8 @@ struct ContextRig {
         std::ignore = IdentifyMeter(ctx->link, ctx->identity);
         BuildCatalogue(ctx->catalogue, ctx->identity.MeterVersionText);
         ctx->reads.RefreshUnitNames();
+        // Logged in at the master level, as the password gate leaves the meter before Configure.
+        sim.meter->setParam(17, "4");
         sim.meter->clearTranscript();
         return true;
     }

@@ -9,18 +9,6 @@
 
 #include <QTest>
 
-namespace {
-
-// The rig logged in at the master level, as the password gate leaves the meter before Configure.
-bool StartLoggedIn(ConfigRig& rig) {
-    if (!rig.start())
-        return false;
-    rig.set(17, "4");
-    return true;
-}
-
-} // namespace
-
 class SettingChangesTest : public QObject {
     Q_OBJECT
 private slots:
@@ -60,7 +48,7 @@ private slots:
         QFETCH(int, tempUnit);
         ConfigRig rig;
         rig.set(38, tempUnit ? "1" : "0");
-        QVERIFY(StartLoggedIn(rig));
+        QVERIFY(rig.start());
         const SettingEditor* editor = FindSettingEditor(box);
         QVERIFY(editor);
         const ScreenChanges changes = RunSettingEditor(rig.meter(), *editor, value);
@@ -147,7 +135,7 @@ private slots:
         QFETCH(bool, decimalComma);
         ConfigRig rig;
         rig.set(22, qPrintable(flowUnit));
-        QVERIFY(StartLoggedIn(rig));
+        QVERIFY(rig.start());
         LocaleScope scope(decimalComma ? kDecimalCommaLocale : "C");
         if (decimalComma && !scope.active())
             QSKIP("the decimal-comma locale is not installed");
@@ -163,14 +151,14 @@ private slots:
 
     void pipeSizeWithoutEchoShowsZero() {
         ConfigRig rig;
-        QVERIFY(StartLoggedIn(rig));
+        QVERIFY(rig.start());
         rig.sim.meter->dropReplies(-1, "S 32");
         QCOMPARE(RunPipeSizeEditor(rig.meter(), 6, QLocale::c()), QStringLiteral("0.000 in"));
     }
 
     void passwordIsShownMaskedAndNeverLogged() {
         ConfigRig rig;
-        QVERIFY(StartLoggedIn(rig));
+        QVERIFY(rig.start());
         QCOMPARE(RunPasswordEditor(rig.meter(), QStringLiteral("Sw0rdfish")), QStringLiteral("*********"));
         QCOMPARE(rig.writes(), QStringList{"S 042 Sw0rdfish"});
         QCOMPARE(QString::fromStdString(rig.sim.meter->param(42)), QStringLiteral("Sw0rdfish"));
@@ -198,7 +186,7 @@ private slots:
         QFETCH(QString, allowed);
         ConfigRig rig;
         rig.set(222, qPrintable(allowed));
-        QVERIFY(StartLoggedIn(rig));
+        QVERIFY(rig.start());
         rig.identity.FirmwareVersionNumber = firmware;
         // The boxes as shown before the edit: 50 and 30, box 2 about to get 20.
         QStringList boxes(12, QStringLiteral("0.0"));
@@ -239,7 +227,7 @@ private slots:
 
     void noSelectionForAPositionOutsideTheList() {
         ConfigRig rig;
-        QVERIFY(StartLoggedIn(rig));
+        QVERIFY(rig.start());
         const SettingSelection* units = FindSettingSelection(QStringLiteral("Combo_flo_unit"));
         QVERIFY(units);
         QCOMPARE(SelectionCode(*units, 25), -1);
@@ -265,7 +253,7 @@ private slots:
         QFETCH(int, position);
         QFETCH(bool, refused);
         ConfigRig rig;
-        QVERIFY(StartLoggedIn(rig));
+        QVERIFY(rig.start());
         const SettingSelection* selection = FindSettingSelection(list);
         QVERIFY(selection);
         rig.sim.meter->setReadOnly(selection->parameter, refused);
@@ -288,7 +276,7 @@ private slots:
     void gasChoiceWritesTheGasCode() {
         QCOMPARE(GasChoiceCommand(250), QStringLiteral("S 28 250"));
         ConfigRig rig;
-        QVERIFY(StartLoggedIn(rig));
+        QVERIFY(rig.start());
         WriteGasChoice(rig.meter(), 10);
         QCOMPARE(rig.writes(), QStringList{"S 28 10"});
         const CfgScreen screen = ReadCfgScreen(rig.meter());
