@@ -13,6 +13,8 @@
 #include "platform/widget_printer.h"
 #include "trend/form_chart_opener.h"
 #include "util/software_version.h"
+#include "verify/form_cal_opener.h"
+#include "verify/form_simulation_opener.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -126,9 +128,14 @@ int main(int argc, char* argv[]) {
     // Declared after the main window, so the chart windows go before the window whose trends they share.
     ChartWindowOpener charts(context.trends, context.settings, context.clock, window);
     DefaultPrinter printer;
-    ConfigWindowOpener configuration(context, printer);
+    KFactorWindowOpener kfactor(context, printer);
+    ConfigWindowOpeners configOpeners;
+    configOpeners.kfactorTable = [&kfactor] { kfactor.open(); };
+    ConfigWindowOpener configuration(context, printer, configOpeners);
+    SimulationWindowOpener simulation(context, [&window] { window.startPolling(); });
     MainWindowOpeners openers;
     openers.configuration = [&configuration] { configuration.open(); };
+    openers.simulation = [&simulation] { simulation.open(); };
     openers.charts = [&charts](const QRect& chart1, const QRect& chart2) { charts.open(chart1, chart2); };
     window.setOpeners(std::move(openers));
     QObject::connect(&window, &Form_main::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
