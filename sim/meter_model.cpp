@@ -170,7 +170,8 @@ void MeterModel::write(int number, const std::string& value, Clock::time_point n
     default:
         break;
     }
-    if (readOnly_.count(number) || contains(kComputed, number) || number == 106 || number == 266)
+    if (readOnly_.count(number) || contains(kComputed, number) || number == 106 || number == 266 ||
+        !acceptsValue(number, value))
         return;
     if (number == 22 || number == 36 || number == 38) {
         if (numeric)

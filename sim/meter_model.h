@@ -83,4 +83,9 @@ std::string numberText(double value, int decimals);
 std::string shortNumberText(double value); // up to 6 significant digits, no trailing zeros
 bool parseNumber(const std::string& text, double& value);
 
+// Whether the meter takes a written value: a number within the parameter's range for the correction
+// curve, the pipe diameter, the divisor of the volumetric units and the simulation values; anything for
+// the rest.
+bool acceptsValue(int number, const std::string& value);
+
 } // namespace sim
