@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -97,7 +98,9 @@ void Form_cal::load() {
         grid_->setColumnWidth(c, kColumnWidth);
         grid_->setHorizontalHeaderItem(c, new QTableWidgetItem(CurveHeader(c)));
     }
-    grid_->setMinimumWidth(kCurveColumns * kColumnWidth + 2 * grid_->frameWidth());
+    // The three columns side by side, with room for the scroll bar a small screen brings.
+    grid_->setMinimumWidth(kCurveColumns * kColumnWidth + 2 * grid_->frameWidth() +
+                           grid_->verticalScrollBar()->sizeHint().width());
     RefreshCurve();
 }
 
