@@ -178,7 +178,7 @@ void MeterModel::write(int number, const std::string& value, Clock::time_point n
         break;
     }
     if (readOnly_.count(number) || contains(kComputed, number) || number == 106 || number == 266 ||
-        level_ < writeRules_.levelFor(number))
+        level_ < writeRules_.levelFor(number) || !writeRules_.accepts(number, value))
         return;
     if (busWriteRefused(store_, number, value))
         return;

@@ -13,6 +13,16 @@ WriteRules::WriteRules() {
     setStep(300, 0.1);
     setLimits(116, 5, 1000);
     setStep(116, 5);
+    // The correction curve: 20 points, each a velocity and a correction in percent.
+    for (int point = 0; point < 20; ++point) {
+        setAccepted(436 + 2 * point, 0, 300);
+        setAccepted(437 + 2 * point, -50, 50);
+    }
+    setAccepted(32, 0, 10000); // pipe inside diameter
+    setAccepted(41, 0, 1000);  // divisor of the volumetric units
+    // The simulated flow, temperature and sensor signal take any number, but only a number.
+    for (int number : {45, 46, 58})
+        setAccepted(number, -1e9, 1e9);
     // Gas percentages are kept to a thousandth of a percent.
     for (int base : {184, 496}) {
         for (int i = 0; i < 12; ++i) {
@@ -38,6 +48,18 @@ void WriteRules::setLimits(int number, double low, double high) {
 
 void WriteRules::setStep(int number, double step) {
     rules_[number].step = step;
+}
+
+void WriteRules::setAccepted(int number, double lowest, double highest) {
+    accepted_[number] = {lowest, highest};
+}
+
+bool WriteRules::accepts(int number, const std::string& value) const {
+    const auto found = accepted_.find(number);
+    if (found == accepted_.end())
+        return true;
+    double v = 0;
+    return parseNumber(value, v) && v >= found->second.first && v <= found->second.second;
 }
 
 std::string WriteRules::stored(int number, const std::string& value) const {

@@ -22,6 +22,10 @@ public:
     void setLimits(int number, double low, double high);
     void setStep(int number, double step);
 
+    // A write outside [lowest, highest], or not a number, is refused: the meter keeps the value it had.
+    void setAccepted(int number, double lowest, double highest);
+    bool accepts(int number, const std::string& value) const;
+
     // The text the meter keeps for a write of value to number; the value itself when no rule applies.
     std::string stored(int number, const std::string& value) const;
 
@@ -33,6 +37,7 @@ private:
     };
     std::map<int, int> levels_;
     std::map<int, Rule> rules_;
+    std::map<int, std::pair<double, double>> accepted_;
 };
 
 } // namespace sim

@@ -16,6 +16,8 @@
 #include "platform/widget_printer.h"
 #include "trend/form_chart_opener.h"
 #include "util/software_version.h"
+#include "verify/form_cal_opener.h"
+#include "verify/form_simulation_opener.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -131,10 +133,16 @@ int main(int argc, char* argv[]) {
     DefaultPrinter printer;
     ToolWindowOpener<Form1> paramList(context);
     ToolWindowOpener<Form_rs485> busSettings(context);
-    ConfigWindowOpener configuration(
-        context, printer, {[&paramList] { paramList.open(); }, {}, [&busSettings] { busSettings.open(); }});
+    KFactorWindowOpener kfactor(context, printer);
+    ConfigWindowOpeners configOpeners;
+    configOpeners.details = [&paramList] { paramList.open(); };
+    configOpeners.kfactorTable = [&kfactor] { kfactor.open(); };
+    configOpeners.serialSettings = [&busSettings] { busSettings.open(); };
+    ConfigWindowOpener configuration(context, printer, configOpeners);
+    SimulationWindowOpener simulation(context, [&window] { window.startPolling(); });
     MainWindowOpeners openers;
     openers.configuration = [&configuration] { configuration.open(); };
+    openers.simulation = [&simulation] { simulation.open(); };
     openers.charts = [&charts](const QRect& chart1, const QRect& chart2) { charts.open(chart1, chart2); };
     window.setOpeners(std::move(openers));
     QObject::connect(&window, &Form_main::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -428,6 +428,9 @@ void Form_main::initUpdateRates() {
 }
 
 void Form_main::startPolling() {
+    // A window that hands the polling back once Exit has begun (its load was waiting) gets no new ticks.
+    if (exiting_)
+        return;
     tmrCharts_->start();
 }
 
