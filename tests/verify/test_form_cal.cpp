@@ -48,6 +48,7 @@ struct CurveRig {
     bool start() {
         if (!f.startRunning())
             return false;
+        f.sim.meter->setParam(17, "4"); // logged in, as the factory entry code leaves the meter
         f.sim.meter->clearTranscript();
         return true;
     }

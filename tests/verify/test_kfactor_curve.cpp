@@ -135,6 +135,7 @@ private slots:
         LocaleScope scope(kDecimalCommaLocale); // numbers from the meter keep their point
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         SetUpMeter(*sim.meter);
         sim.meter->setParam(436, "10");
         sim.meter->setParam(437, "0.35");
@@ -178,6 +179,7 @@ private slots:
     void failedReadsAreSkipped() {
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         SetUpMeter(*sim.meter);
         sim.meter->setParam(22, "4");
         // The unit read fails: code 0, whose diameter is in inches.
@@ -209,6 +211,7 @@ private slots:
     void aVolumetricUnitWithoutDivisorShowsNoFlow() {
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         SetUpMeter(*sim.meter);
         sim.meter->setParam(41, "0");
         const CurveTable table = ReadCurve(*sim.link, [](int done) { return done < 1; });
@@ -237,6 +240,7 @@ private slots:
         QFETCH(QString, held);
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         QVERIFY(WriteCurveValue(*sim.link, parameter, text));
         QCOMPARE(sim.distinctCommands(),
                  QStringList({QString("S %1 %2").arg(parameter).arg(text), QString("R %1").arg(parameter)}));
@@ -246,6 +250,7 @@ private slots:
     void aWriteWithoutReplySaysSo() {
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         sim.meter->setSilent(true);
         QVERIFY(!WriteCurveValue(*sim.link, 440, "3"));
     }

@@ -22,6 +22,7 @@ private slots:
         QFETCH(bool, running);
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         sim.meter->setParam(100, state.toStdString());
         const SimulationLoad load = LoadSimulation(*sim.link, "4093");
         QCOMPARE(load.flow, QString("100"));
@@ -49,6 +50,7 @@ private slots:
     void aFailedReadShowsNothing() {
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         // A lost reply must not leave the flow's value in the temperature's box.
         sim.meter->dropReplies(1, "R 46");
         const SimulationLoad load = LoadSimulation(*sim.link, "4093");
@@ -77,6 +79,7 @@ private slots:
         QFETCH(QString, word);
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         QVERIFY(StartSimulation(*sim.link, SimulationEnableWord(csv, flow, temperature)));
         QCOMPARE(sim.distinctCommands(), QStringList({word, "S 57 3", "R 100"}));
         QVERIFY(sim.meter->simulationRunning());
@@ -95,6 +98,7 @@ private slots:
         QFETCH(bool, running);
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         if (fault == "echo")
             sim.meter->dropReplies(1, "S 57 3");
         else
@@ -106,6 +110,7 @@ private slots:
     void haltAndEnd() {
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         QVERIFY(StartSimulation(*sim.link, 4));
         sim.meter->clearTranscript();
         QVERIFY(!HaltSimulation(*sim.link));
@@ -154,6 +159,7 @@ private slots:
             QSKIP("the decimal-comma locale is not installed");
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         const auto which = static_cast<SimulatedValue>(value);
         QCOMPARE(WriteSimulatedValue(*sim.link, which, typed), std::optional<QString>(shown));
         QCOMPARE(sim.distinctCommands(), QStringList({sent, QString("R %1").arg(value, 3, 10, QChar('0'))}));
@@ -162,6 +168,7 @@ private slots:
     void aValueWithALineBreakIsNotSent() {
         SimFixture sim;
         QVERIFY(sim.start());
+        sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         QCOMPARE(WriteSimulatedValue(*sim.link, SimulatedValue::Flow, "5\rS 57 2"), std::nullopt);
         QVERIFY(sim.commands().isEmpty());
     }
