@@ -19,20 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-class Form1::Operation {
-public:
-    explicit Operation(Form1& window) : window_(window) { ++window_.operations_; }
-    ~Operation() {
-        if (--window_.operations_ == 0 && window_.exitRequested_)
-            window_.unloadWhenIdle();
-    }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
-
-private:
-    Form1& window_;
-};
-
 namespace {
 
 // Wide enough for the longest value a cell usually holds, a total with ten decimals and its unit.
@@ -179,7 +165,7 @@ void Form1::setCell(QTableWidget* grid, int row, int column, const QString& text
 void Form1::ReadServiceParam(qint32 number, qint32 slot) {
     if (slot < 0 || slot >= ServiceLists::kParamSlots)
         return;
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     ParamDef param = lists_.ServiceParamList[slot];
     param.Number = number;
     const QString text = ::ReadServiceParam(ConfigMeter::from(ctx_), param);
@@ -189,7 +175,7 @@ void Form1::ReadServiceParam(qint32 number, qint32 slot) {
 void Form1::displayClicked() {
     if (listReading_ || exitRequested_)
         return;
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     QScopedValueRollback<bool> reading(listReading_, true);
     Timer3->stop();
     ctx_.link.WaitMs(kListWaitMs);
@@ -224,7 +210,7 @@ void Form1::scanTick() {
     if (scanBusy_ || exitRequested_)
         return;
     QScopedValueRollback<bool> busy(scanBusy_, true);
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     const ConfigMeter meter = ConfigMeter::from(ctx_);
     for (const DisplayRowDef& row : ServiceVariables(lists_)) {
         // Switched off (or a list read or a change begun) inside the pass: the rest waits for the next one.
@@ -239,7 +225,7 @@ void Form1::scanTick() {
 void Form1::gridClicked() {
     if (exitRequested_)
         return;
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     changeClicked();
     if (!exitRequested_)
         ctx_.reads.RefreshUnitNames();
@@ -252,7 +238,7 @@ void Form1::changeClicked() {
     const std::optional<int> slot = ServiceSlotAtRow(lists_, row);
     if (!slot)
         return;
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     Timer3->stop();
     ctx_.link.WaitMs(kChangeWaitMs);
     Timer3->stop(); // a list read inside the wait starts the scan when it ends
@@ -277,7 +263,7 @@ void Form1::exitClicked() {
     exitRequested_ = true;
     Timer3->stop();
     hide();
-    if (operations_ == 0)
+    if (!work_.busy())
         unloadWhenIdle();
 }
 

@@ -2,6 +2,8 @@
 
 #include "catalogue/service_lists.h"
 
+#include "main/meter_work.h"
+
 #include <QWidget>
 
 struct AppContext;
@@ -46,7 +48,6 @@ protected:
 
 private:
     // Counts the window's work on the meter while it runs, so Exit never cuts it short.
-    class Operation;
 
     void buildLayout();
     void setCell(QTableWidget* grid, int row, int column, const QString& text);
@@ -70,7 +71,10 @@ private:
     bool ServiceListBusy = false;
     bool listReading_ = false; // Display Parameters runs, its first wait included
     bool scanBusy_ = false;    // a scan pass runs
-    int operations_ = 0;
+    MeterWork work_{[this] {
+        if (exitRequested_)
+            unloadWhenIdle();
+    }};
     bool exitRequested_ = false;
     bool unloading_ = false;
 };

@@ -14,20 +14,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-class Form_rs485::Operation {
-public:
-    explicit Operation(Form_rs485& window) : window_(window) { ++window_.operations_; }
-    ~Operation() {
-        if (--window_.operations_ == 0 && window_.exitRequested_)
-            window_.unloadWhenIdle();
-    }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
-
-private:
-    Form_rs485& window_;
-};
-
 namespace {
 
 // The selection a list last showed from the meter, which a pick that writes nothing goes back to.
@@ -113,7 +99,7 @@ void Form_rs485::buildLayout() {
 }
 
 void Form_rs485::load() {
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     Timer1->start();
     showScreen(settings_.load());
 }
@@ -173,11 +159,11 @@ void Form_rs485::restoreShown(QComboBox* list) {
 void Form_rs485::listPicked(QComboBox* list, int position) {
     // In the first second, during another change and after Exit a pick writes nothing, and the list goes
     // back to what the meter reported.
-    if (!interactive() || operations_ > 0 || exitRequested_ || position < 0) {
+    if (!interactive() || work_.busy() || exitRequested_ || position < 0) {
         restoreShown(list);
         return;
     }
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     const qint32 code = list->itemData(position).toInt();
     BusScreen screen;
     if (list == Combo_bus_type)
@@ -193,9 +179,9 @@ void Form_rs485::listPicked(QComboBox* list, int position) {
 }
 
 void Form_rs485::boxClicked(QLineEdit* box) {
-    if (operations_ > 0 || exitRequested_)
+    if (work_.busy() || exitRequested_)
         return;
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     if (box == Text_ID)
         showScreen(settings_.editAddress());
     else if (box == Text_bacnet_max_master)
@@ -231,7 +217,7 @@ void Form_rs485::exitClicked() {
     exitRequested_ = true;
     Timer1->stop();
     hide();
-    if (operations_ == 0)
+    if (!work_.busy())
         unloadWhenIdle();
 }
 

@@ -2,6 +2,8 @@
 
 #include "config/bus_settings.h"
 
+#include "main/meter_work.h"
+
 #include <QWidget>
 
 struct AppContext;
@@ -36,7 +38,6 @@ protected:
 
 private:
     // Counts a step of the window on the meter while it runs, so Exit never cuts one short.
-    class Operation;
 
     void buildLayout();
     void showScreen(const BusScreen& screen);
@@ -58,7 +59,10 @@ private:
     QLineEdit* Text_bacnet_name = nullptr;
     QTimer* Timer1 = nullptr;
 
-    int operations_ = 0;
+    MeterWork work_{[this] {
+        if (exitRequested_)
+            unloadWhenIdle();
+    }};
     bool exitRequested_ = false;
     bool unloading_ = false;
 };

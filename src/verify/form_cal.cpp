@@ -22,20 +22,6 @@ constexpr int kColumnWidth = 167; // 2500 twips
 
 } // namespace
 
-class Form_cal::Operation {
-public:
-    explicit Operation(Form_cal& window) : window_(window) { window_.busy_ = true; }
-    ~Operation() {
-        window_.busy_ = false;
-        window_.finishOperation();
-    }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
-
-private:
-    Form_cal& window_;
-};
-
 Form_cal::Form_cal(AppContext& context, Printer& printer, QWidget* parent)
     : QWidget(parent), ctx_(context), printer_(printer) {
     setObjectName(QStringLiteral("Form_cal"));
@@ -114,9 +100,9 @@ QSize Form_cal::sizeHint() const {
 }
 
 void Form_cal::RefreshCurve() {
-    if (busy_)
+    if (work_.busy())
         return;
-    const Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     progress_->setValue(0);
     progress_->show();
     commandPrint_->setEnabled(false);
@@ -139,11 +125,11 @@ void Form_cal::showTable() {
 
 void Form_cal::editCell(int row, int column) {
     const std::optional<int> parameter = CurveCellParameter(row, column);
-    if (!parameter || busy_ || closePending_)
+    if (!parameter || work_.busy() || closePending_)
         return;
     std::optional<CurveEntry> entry;
     {
-        const Operation operation(*this);
+        const MeterWork::Scope operation(work_);
         const CurvePrompt prompt = CurveCellPrompt(column);
         entry = CurveEntryFor(column, ctx_.prompter.input(prompt.prompt, prompt.title), table_.setup);
         if (entry->outcome == CurveEntry::Outcome::Refused)
@@ -158,7 +144,7 @@ void Form_cal::editCell(int row, int column) {
 }
 
 void Form_cal::printClicked() {
-    if (busy_)
+    if (work_.busy())
         return;
     const QString problem = printer_.print(CurvePrintImage(table_), {}, windowTitle());
     if (!problem.isEmpty())
@@ -171,7 +157,7 @@ void Form_cal::finishOperation() {
 }
 
 void Form_cal::closeEvent(QCloseEvent* event) {
-    if (busy_) {
+    if (work_.busy()) {
         // The read or write in hand ends first; its handler is still on the stack.
         closePending_ = true;
         event->ignore();

@@ -2,6 +2,8 @@
 
 #include "verify/kfactor_curve.h"
 
+#include "main/meter_work.h"
+
 #include <QWidget>
 
 struct AppContext;
@@ -30,14 +32,12 @@ public:
 
     QSize sizeHint() const override;
     const CurveTable& table() const { return table_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return work_.busy(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class Operation;
-
     void buildLayout();
     void showTable();
     void printClicked();
@@ -49,6 +49,6 @@ private:
     QTableWidget* grid_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* commandPrint_ = nullptr;
-    bool busy_ = false;
+    MeterWork work_{[this] { finishOperation(); }};
     bool closePending_ = false;
 };

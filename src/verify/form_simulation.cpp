@@ -30,20 +30,6 @@ struct ValueEditor {
 
 } // namespace
 
-class Form_simulation::Operation {
-public:
-    explicit Operation(Form_simulation& window) : window_(window) { window_.busy_ = true; }
-    ~Operation() {
-        window_.busy_ = false;
-        window_.finishOperation();
-    }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
-
-private:
-    Form_simulation& window_;
-};
-
 Form_simulation::Form_simulation(AppContext& context, std::function<void()> restartPolling, QWidget* parent)
     : QWidget(parent), ctx_(context), restartPolling_(std::move(restartPolling)) {
     setObjectName(QStringLiteral("Form_simulation"));
@@ -113,7 +99,7 @@ QLineEdit* Form_simulation::valueBox(int index, const QString& frameTitle, const
 }
 
 void Form_simulation::load() {
-    const Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     setWindowTitle(Form_main::MainCaption());
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const SimulationLoad load = LoadSimulation(ctx_.link, MasterPassword(ctx_.settings));
@@ -160,9 +146,9 @@ bool Form_simulation::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form_simulation::editValue(QLineEdit* box) {
-    if (busy_ || unloaded_)
+    if (work_.busy() || unloaded_)
         return;
-    const Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     ValueEditor editor{SimulatedValue::Flow, QStringLiteral("Enter Flow simulation value:"),
                        QStringLiteral("Flow Simulation")};
     if (box == txtTemperature_)
@@ -185,9 +171,9 @@ void Form_simulation::editValue(QLineEdit* box) {
 }
 
 void Form_simulation::startClicked() {
-    if (busy_ || unloaded_)
+    if (work_.busy() || unloaded_)
         return;
-    const Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     if (!running_) {
         const int word =
             SimulationEnableWord(checkCsv_->isChecked(), checkFlow_->isChecked(), checkTemp_->isChecked());
@@ -200,12 +186,12 @@ void Form_simulation::startClicked() {
 void Form_simulation::exitClicked() {
     if (unloaded_)
         return;
-    if (busy_) {
+    if (work_.busy()) {
         exitPending_ = true;
         return;
     }
     {
-        const Operation operation(*this);
+        const MeterWork::Scope operation(work_);
         EndSimulation(ctx_.link);
         showState(false);
     }
@@ -225,7 +211,7 @@ void Form_simulation::finishOperation() {
 }
 
 void Form_simulation::closeEvent(QCloseEvent* event) {
-    if (busy_) {
+    if (work_.busy()) {
         // The work on the meter ends first; its handler is still on the stack.
         closePending_ = true;
         event->ignore();

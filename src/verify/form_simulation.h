@@ -2,6 +2,8 @@
 
 #include "verify/simulation_mode.h"
 
+#include "main/meter_work.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -24,7 +26,7 @@ public:
     // Caption, log-in, the three values and the state from the meter, then the polling runs again.
     void load();
     bool isRunningState() const { return running_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return work_.busy(); }
 
 signals:
     // The window has closed and handed the polling back; it is about to be deleted.
@@ -37,7 +39,6 @@ protected:
 private:
     // Marks the window's work on the meter for as long as it runs; a close or Exit asked for meanwhile
     // follows once it has ended.
-    class Operation;
 
     void buildLayout();
     QLineEdit* valueBox(int index, const QString& frameTitle, const QString& boxName);
@@ -58,7 +59,7 @@ private:
     QCheckBox* checkCsv_ = nullptr;
     QPushButton* commandStart_ = nullptr;
     bool running_ = false;
-    bool busy_ = false;
+    MeterWork work_{[this] { finishOperation(); }};
     bool exitPending_ = false;
     bool closePending_ = false;
     bool unloaded_ = false;
