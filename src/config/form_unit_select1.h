@@ -7,11 +7,13 @@
 #include <functional>
 
 struct AppContext;
+class ConfigBackupButtons;
 class Printer;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class ScreenChanges;
@@ -120,6 +122,8 @@ private:
     QComboBox* comboFrequencyOutput_ = nullptr;
     QLabel* lblWaitMsg_ = nullptr;
     QLabel* lblParmProgress_ = nullptr;
+    QProgressBar* prgParmProgress_ = nullptr; // beside lblParmProgress during a save or restore
+    ConfigBackupButtons* backup_ = nullptr;   // save, recall, reset total, reset CRC
     QPushButton* commandKfactorTable_ = nullptr;
     QPushButton* commandDetails_ = nullptr;
     QPushButton* commandRs485_ = nullptr;

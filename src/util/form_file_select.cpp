@@ -1,0 +1,219 @@
+#include "util/form_file_select.h"
+
+#include "platform/prompter.h"
+#include "util/file_dialog_rules.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QStorageInfo>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+Form_file_select::Form_file_select(Prompter& prompter, const QString& startFolder, QWidget* parent)
+    : QDialog(parent), prompter_(prompter) {
+    setObjectName(QStringLiteral("Form_file_select"));
+    setWindowTitle(QStringLiteral("Enter or Select filename"));
+    // Its caller waits for it; nothing else of the program takes a click meanwhile (timers still run).
+    setWindowModality(Qt::ApplicationModal);
+
+    textFilename_ = new QComboBox(this);
+    textFilename_->setObjectName(QStringLiteral("textFilename"));
+    textFilename_->setEditable(true);
+    textFilename_->setInsertPolicy(QComboBox::NoInsert);
+#ifdef Q_OS_WIN
+    textFilename_->setEditText(QStringLiteral("c:\\tarvo\\mk3\\"));
+#endif
+
+    drive1_ = new QComboBox(this);
+    drive1_->setObjectName(QStringLiteral("Drive1"));
+
+    folders_ = new QFileSystemModel(this);
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    folders_->setRootPath(QDir::rootPath());
+    dirListBox_ = new QTreeView(this);
+    dirListBox_->setObjectName(QStringLiteral("DirListBox"));
+    dirListBox_->setModel(folders_);
+    dirListBox_->setHeaderHidden(true);
+    for (int column = 1; column < folders_->columnCount(); ++column)
+        dirListBox_->hideColumn(column);
+
+    files_ = new QFileSystemModel(this);
+    files_->setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    fileListBox_ = new QListView(this);
+    fileListBox_->setObjectName(QStringLiteral("FileListBox"));
+    fileListBox_->setModel(files_);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("Command_OK"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("Command_cancel"));
+    cancel->setAutoDefault(false);
+
+    auto* lists = new QGridLayout;
+    lists->addWidget(new QLabel(QStringLiteral("Files:"), this), 0, 0);
+    lists->addWidget(new QLabel(QStringLiteral("Folders:"), this), 0, 1);
+    lists->addWidget(fileListBox_, 1, 0);
+    lists->addWidget(dirListBox_, 1, 1);
+    lists->addWidget(new QLabel(QStringLiteral("Drive:"), this), 2, 1);
+    lists->addWidget(drive1_, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("File name:"), this));
+    layout->addWidget(textFilename_);
+    layout->addLayout(lists, 1);
+    layout->addLayout(buttons);
+    const QFontMetrics metrics = fontMetrics();
+    resize(metrics.averageCharWidth() * 90, metrics.lineSpacing() * 24);
+
+    connect(ok, &QPushButton::clicked, this, &Form_file_select::accept);
+    connect(cancel, &QPushButton::clicked, this, &Form_file_select::reject);
+    connect(drive1_, &QComboBox::activated, this, &Form_file_select::driveChosen);
+    connect(dirListBox_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &Form_file_select::folderShown);
+    connect(fileListBox_, &QListView::clicked, this, &Form_file_select::fileClicked);
+    connect(fileListBox_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        fileClicked(index);
+        accept();
+    });
+
+    fillDrives();
+    if (!setFolder(startFolder))
+        setFolder(QDir::rootPath());
+}
+
+Form_file_select::~Form_file_select() = default;
+
+QString Form_file_select::ChooseFileName(const QString& proposed) {
+    // Asked again while it waits (it cannot be from a click): the first caller keeps the dialog.
+    if (waiting_)
+        return QString();
+    QScopedValueRollback<bool> waiting(waiting_, true);
+    outputFilename_.clear();
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+    if (!proposed.isEmpty()) {
+        const ProposedPath parts = SplitProposedPath(proposed);
+        textFilename_->setEditText(parts.name);
+        if (!parts.folder.isEmpty())
+            setFolder(parts.folder);
+    }
+    textFilename_->setFocus();
+    textFilename_->lineEdit()->selectAll();
+    QEventLoop loop;
+    connect(this, &Form_file_select::choiceEnded, &loop, &QEventLoop::quit);
+    if (isVisible())
+        loop.exec();
+    return outputFilename_;
+}
+
+bool Form_file_select::setFolder(const QString& folder) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    const QModelIndex index = folders_->index(clean);
+    if (!index.isValid())
+        return false;
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        dirListBox_->expand(above);
+    if (dirListBox_->currentIndex() == index)
+        folderShown(index);
+    else
+        dirListBox_->setCurrentIndex(index);
+    dirListBox_->scrollTo(index);
+    return true;
+}
+
+void Form_file_select::folderShown(const QModelIndex& current) {
+    if (!current.isValid())
+        return;
+    folder_ = folders_->filePath(current);
+    fileListBox_->setRootIndex(files_->setRootPath(folder_));
+    showDriveOf(folder_);
+}
+
+void Form_file_select::fileClicked(const QModelIndex& index) {
+    if (index.isValid())
+        textFilename_->setEditText(files_->fileName(index));
+}
+
+void Form_file_select::fillDrives() {
+    QList<QStorageInfo> volumes;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir())
+            volumes << volume;
+    // The system's root first, then the others by where they are mounted.
+    std::sort(volumes.begin(), volumes.end(), [](const QStorageInfo& a, const QStorageInfo& b) {
+        if (a.isRoot() != b.isRoot())
+            return a.isRoot();
+        return a.rootPath() < b.rootPath();
+    });
+    drive1_->clear();
+    for (const QStorageInfo& volume : volumes) {
+        const QString root = QDir::toNativeSeparators(volume.rootPath());
+        const QString name = volume.name();
+        drive1_->addItem(name.isEmpty() ? root : root + QStringLiteral("  [") + name + u']',
+                         volume.rootPath());
+    }
+}
+
+void Form_file_select::showDriveOf(const QString& folder) {
+    const int index = drive1_->findData(QStorageInfo(folder).rootPath());
+    if (index >= 0)
+        drive1_->setCurrentIndex(index);
+}
+
+void Form_file_select::driveChosen(int index) {
+    // A volume gone or not ready since the list was filled leaves the folder where it was.
+    const QString root = drive1_->itemData(index).toString();
+    if (!QStorageInfo(root).isReady() || !setFolder(root))
+        showDriveOf(folder_);
+}
+
+void Form_file_select::accept() {
+    fileDialogResult_ = kResultOk;
+    const QString typed = textFilename_->currentText();
+    const std::optional<QString> path = FileDialogPath(folder_, typed);
+    if (!path) {
+        prompter_.message(QStringLiteral("Illegal Filename (") + JoinDialogPath(folder_, typed) +
+                              QStringLiteral(" ), change Filename and try again"),
+                          kAppTitle, PromptButtons::Ok);
+        return;
+    }
+    outputFilename_ = *path;
+    hide();
+}
+
+void Form_file_select::reject() {
+    fileDialogResult_ = kResultCancel;
+    outputFilename_.clear();
+    hide();
+}
+
+void Form_file_select::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    emit choiceEnded();
+}
