@@ -169,13 +169,14 @@ void ConfigBackupButtons::resetCrcClicked() {
 void ConfigBackupButtons::showProgress(const QString& text, int done, int count) {
     progressLabel_->setText(text);
     progressLabel_->show();
-    progressBar_->setRange(0, count);
-    progressBar_->setValue(done);
     progressBar_->show();
     placeProgress_();
+    progressBar_->setRange(0, count);
+    progressBar_->setValue(done);
 }
 
 void ConfigBackupButtons::hideProgress() {
     progressLabel_->hide();
     progressBar_->hide();
+    progressBar_->reset(); // the next job starts from an empty bar
 }
