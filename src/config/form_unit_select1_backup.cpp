@@ -66,6 +66,7 @@ ConfigBackupButtons::ConfigBackupButtons(AppContext& context, form_unit_select1&
                                          std::function<void()> placeProgress)
     : QObject(&window), ctx_(context), window_(window), progressLabel_(progressLabel),
       progressBar_(progressBar), placeProgress_(std::move(placeProgress)) {
+    setObjectName(QStringLiteral("ConfigBackupButtons"));
     const std::pair<const char*, void (ConfigBackupButtons::*)()> actions[] = {
         {"Command_save_cfg", &ConfigBackupButtons::saveClicked},
         {"Command_recall_cfg", &ConfigBackupButtons::recallClicked},
@@ -98,7 +99,8 @@ void ConfigBackupButtons::saveClicked() {
             });
         hideProgress();
     }
-    if (result.written())
+    // Written only when it changes: each write puts the whole settings file on the disk.
+    if (result.written() && ctx_.settings.value(kConfigurationSection, kBackupFilenameKey, QString()) != path)
         ctx_.settings.setValue(kConfigurationSection, kBackupFilenameKey, path);
     const QString report = BackupSaveReport(result, path);
     if (!report.isEmpty())
@@ -167,12 +169,23 @@ void ConfigBackupButtons::resetCrcClicked() {
 }
 
 void ConfigBackupButtons::showProgress(const QString& text, int done, int count) {
+    // A save reads a parameter every few milliseconds, faster than anyone follows, and every change of the
+    // label or the bar costs a repaint: they follow at most every kProgressStepMs, and always show the
+    // first and the last step.
+    const bool first = progressLabel_->isHidden();
+    if (!first && done + 1 < count && sinceShown_.isValid() && sinceShown_.elapsed() < kProgressStepMs)
+        return;
+    sinceShown_.start();
     progressLabel_->setText(text);
-    progressLabel_->show();
-    progressBar_->show();
-    placeProgress_();
+    // Laid out again only when the text needs another size: moving the pair repaints what lies behind.
+    if (first || progressLabel_->sizeHint() != progressLabel_->size()) {
+        progressLabel_->show();
+        progressBar_->show();
+        placeProgress_();
+    }
     progressBar_->setRange(0, count);
     progressBar_->setValue(done);
+    emit progressShown(text, done, count);
 }
 
 void ConfigBackupButtons::hideProgress() {

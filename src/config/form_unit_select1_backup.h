@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -21,8 +23,15 @@ public:
     ConfigBackupButtons(AppContext& context, form_unit_select1& window, QLabel* progressLabel,
                         QProgressBar* progressBar, std::function<void()> placeProgress);
 
+    static constexpr int kProgressStepMs = 50;
+
     // A save, restore or reset is running (perhaps waiting for the user's answer).
     bool busy() const { return busy_; }
+
+signals:
+    // A step of a save or restore has been shown in the progress label and bar: its text, the steps done
+    // and the number of steps.
+    void progressShown(const QString& text, int done, int count);
 
 private:
     class Running;
@@ -40,5 +49,6 @@ private:
     QProgressBar* progressBar_;
     std::function<void()> placeProgress_;
     QList<QPushButton*> buttons_;
+    QElapsedTimer sinceShown_; // since the progress last changed
     bool busy_ = false;
 };

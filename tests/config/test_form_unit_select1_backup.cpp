@@ -2,6 +2,7 @@
 // program, against the simulated meter, with the window's real timers running.
 #include "config/config_backup.h"
 #include "config/form_unit_select1.h"
+#include "config/form_unit_select1_backup.h"
 #include "config/form_unit_select1_opener.h"
 #include "platform/widget_printer.h"
 #include "support/main_fixture.h"
@@ -82,6 +83,7 @@ struct Watch {
     QTimer timer;
     QStringList progressTexts;
     int barMaximum = -1;
+    int barValue = -1; // at the last step
     bool barBesideLabel = true;
     bool waitShown = false;
     bool waitHidden = false;
@@ -90,14 +92,16 @@ struct Watch {
     explicit Watch(BackupRig& rig) {
         auto* label = rig.child<QLabel>("lblParmProgress");
         auto* bar = rig.child<QProgressBar>("prgParmProgress");
-        QObject::connect(bar, &QProgressBar::valueChanged, &timer, [=, this](int value) {
-            if (value < 0)
-                return;
-            progressTexts << label->text();
-            barMaximum = bar->maximum();
-            barBesideLabel = barBesideLabel && label->isVisible() && bar->isVisible() &&
-                             bar->x() > label->geometry().right() && bar->y() == label->y();
-        });
+        auto* buttons = rig.opener->window()->findChild<ConfigBackupButtons*>("ConfigBackupButtons");
+        QObject::connect(buttons, &ConfigBackupButtons::progressShown, &timer,
+                         [=, this](const QString& text) {
+                             progressTexts << text;
+                             barMaximum = bar->maximum();
+                             barValue = bar->value();
+                             barBesideLabel = barBesideLabel && label->text() == text && label->isVisible() &&
+                                              bar->isVisible() && bar->x() > label->geometry().right() &&
+                                              bar->y() == label->y();
+                         });
         QObject::connect(&timer, &QTimer::timeout, [this, &rig] {
             if (progressTexts.isEmpty())
                 return;
@@ -128,10 +132,12 @@ private slots:
         {
             Watch watch(rig);
             rig.click("Command_save_cfg");
-            QCOMPARE(watch.progressTexts.size(), 95);
+            // Steps that come faster than anyone reads are not all shown; the first and the last are.
+            QVERIFY2(watch.progressTexts.size() >= 2, qPrintable(watch.progressTexts.join("|")));
             QCOMPARE(watch.progressTexts.first(), QString("Saving parm 022 ...."));
             QCOMPARE(watch.progressTexts.last(), QString("Saving parm 513 ...."));
             QCOMPARE(watch.barMaximum, 95);
+            QCOMPARE(watch.barValue, 94);
             QVERIFY(watch.barBesideLabel);
             QVERIFY(!watch.pageTimerStopped);
         }
@@ -320,19 +326,19 @@ private slots:
         QVERIFY(window);
         const QString path = rig.filePath("config.txt");
         rig.f.prompter.fileAnswers << path;
-        rig.f.sim.meter->delayReplies(-1, 10);
+        rig.f.sim.meter->delayReplies(-1, 20); // a save of about two seconds
         QStringList atUnload;
         connect(window, &form_unit_select1::unloaded, [&] { atUnload = FileLines(path); });
-        QTimer exit;
-        connect(&exit, &QTimer::timeout, [&] {
-            if (window && rig.child<QLabel>("lblParmProgress")->text() == "Saving parm 102 ....") {
-                exit.stop();
+        bool exitPressed = false;
+        auto* buttons = window->findChild<ConfigBackupButtons*>("ConfigBackupButtons");
+        connect(buttons, &ConfigBackupButtons::progressShown, [&](const QString&, int done) {
+            if (done > 0 && !exitPressed) {
+                exitPressed = true;
                 rig.click("Command_exit");
             }
         });
-        exit.start(2);
         rig.click("Command_save_cfg");
-        QVERIFY(!exit.isActive()); // Exit was pressed during the save
+        QVERIFY(exitPressed); // during the save
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 8000);
         QCOMPARE(atUnload.size(), 95);
         QCOMPARE(rig.f.prompter.messageTexts(), QStringList{"Saving configuration to " + path + " ?"});
