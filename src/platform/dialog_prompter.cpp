@@ -39,6 +39,8 @@ PromptAnswer DialogPrompter::message(const QString& text, const QString& title, 
         break;
     }
     switch (box.exec()) {
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
     case QMessageBox::Cancel:
         return PromptAnswer::Cancel;
     case QMessageBox::Yes:

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -40,6 +42,9 @@ Form_file_select::Form_file_select(Prompter& prompter, const QString& startFolde
 
     drive1_ = new QComboBox(this);
     drive1_->setObjectName(QStringLiteral("Drive1"));
+    // Mount points can be long; the list opens wide enough, the box keeps to its column.
+    drive1_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    drive1_->setMinimumContentsLength(16);
 
     folders_ = new QFileSystemModel(this);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -71,6 +76,8 @@ Form_file_select::Form_file_select(Prompter& prompter, const QString& startFolde
     lists->addWidget(dirListBox_, 1, 1);
     lists->addWidget(new QLabel(QStringLiteral("Drive:"), this), 2, 1);
     lists->addWidget(drive1_, 3, 1);
+    lists->setColumnStretch(0, 1);
+    lists->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -81,13 +88,23 @@ Form_file_select::Form_file_select(Prompter& prompter, const QString& startFolde
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
     const QFontMetrics metrics = fontMetrics();
-    resize(metrics.averageCharWidth() * 90, metrics.lineSpacing() * 24);
+    resize(metrics.averageCharWidth() * 100, metrics.lineSpacing() * 30);
 
     connect(ok, &QPushButton::clicked, this, &Form_file_select::accept);
     connect(cancel, &QPushButton::clicked, this, &Form_file_select::reject);
     connect(drive1_, &QComboBox::activated, this, &Form_file_select::driveChosen);
     connect(dirListBox_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &Form_file_select::folderShown);
+    // The folder model reads and sorts folders in the background: the folder shown comes into sight once
+    // the levels above it have arrived in their order.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, &Form_file_select::revealFolder);
+    connect(folders_, &QFileSystemModel::layoutChanged, this, &Form_file_select::revealFolder);
+    connect(folders_, &QFileSystemModel::rowsInserted, this, &Form_file_select::revealFolder);
+    // Until the user takes the folder list in hand.
+    dirListBox_->viewport()->installEventFilter(this);
+    dirListBox_->installEventFilter(this);
+    connect(dirListBox_->verticalScrollBar(), &QScrollBar::sliderPressed, this,
+            [this] { revealPending_ = false; });
     connect(fileListBox_, &QListView::clicked, this, &Form_file_select::fileClicked);
     connect(fileListBox_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         fileClicked(index);
@@ -121,6 +138,8 @@ QString Form_file_select::ChooseFileName(const QString& proposed) {
         if (!parts.folder.isEmpty())
             setFolder(parts.folder);
     }
+    revealPending_ = true; // now that the list has its size
+    revealFolder();
     textFilename_->setFocus();
     textFilename_->lineEdit()->selectAll();
     QEventLoop loop;
@@ -137,14 +156,36 @@ bool Form_file_select::setFolder(const QString& folder) {
     const QModelIndex index = folders_->index(clean);
     if (!index.isValid())
         return false;
-    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
-        dirListBox_->expand(above);
     if (dirListBox_->currentIndex() == index)
         folderShown(index);
     else
         dirListBox_->setCurrentIndex(index);
-    dirListBox_->scrollTo(index);
+    revealPending_ = true;
+    revealFolder();
     return true;
+}
+
+void Form_file_select::revealFolder() {
+    if (!revealPending_)
+        return;
+    const QModelIndex current = dirListBox_->currentIndex();
+    for (QModelIndex above = current.parent(); above.isValid(); above = above.parent())
+        dirListBox_->expand(above);
+    if (!dirListBox_->viewport()->rect().contains(dirListBox_->visualRect(current)))
+        dirListBox_->scrollTo(current, QAbstractItemView::PositionAtCenter);
+}
+
+bool Form_file_select::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        revealPending_ = false;
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Form_file_select::folderShown(const QModelIndex& current) {

@@ -45,11 +45,13 @@ signals:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void driveChosen(int index);
     void folderShown(const QModelIndex& current);
     void fileClicked(const QModelIndex& index);
+    void revealFolder();
     void fillDrives();
     void showDriveOf(const QString& folder);
 
@@ -59,6 +61,8 @@ private:
     int fileDialogResult_ = 0;
     bool waiting_ = false;
     bool placed_ = false;
+    // The folder shown is kept in sight in the folder list while it fills, until the user moves the list.
+    bool revealPending_ = false;
 
     QComboBox* textFilename_ = nullptr;
     QComboBox* drive1_ = nullptr;
