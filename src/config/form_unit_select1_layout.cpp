@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -133,6 +134,11 @@ void form_unit_select1::buildLayout() {
     prgParmProgress_ = new QProgressBar(this);
     prgParmProgress_->setObjectName(QStringLiteral("prgParmProgress"));
     prgParmProgress_->setFixedWidth(lblParmProgress_->fontMetrics().averageCharWidth() * 24);
+    // On white like the label beside it, so the controls behind do not show through its rounded corners.
+    prgParmProgress_->setAutoFillBackground(true);
+    QPalette white = prgParmProgress_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    prgParmProgress_->setPalette(white);
     prgParmProgress_->hide();
 }
 
@@ -375,14 +381,13 @@ void form_unit_select1::placeWaitMessage() {
     lblWaitMsg_->adjustSize();
     lblWaitMsg_->move((width() - lblWaitMsg_->width()) / 2, (height() - lblWaitMsg_->height()) / 2);
     lblWaitMsg_->raise();
-    // The progress label and its bar side by side, centred below the wait message.
+    // The progress label and its bar side by side on one white strip, centred below the wait message.
     lblParmProgress_->adjustSize();
-    const int gap = 8;
-    const int pairWidth = lblParmProgress_->width() + gap + prgParmProgress_->width();
-    const int top = lblWaitMsg_->geometry().bottom() + gap;
+    const int pairWidth = lblParmProgress_->width() + prgParmProgress_->width();
+    const int top = lblWaitMsg_->geometry().bottom() + 8;
     lblParmProgress_->move((width() - pairWidth) / 2, top);
     lblParmProgress_->raise();
     prgParmProgress_->resize(prgParmProgress_->width(), lblParmProgress_->height());
-    prgParmProgress_->move(lblParmProgress_->geometry().right() + 1 + gap, top);
+    prgParmProgress_->move(lblParmProgress_->geometry().right() + 1, top);
     prgParmProgress_->raise();
 }

@@ -126,8 +126,12 @@ QString Form_file_select::ChooseFileName(const QString& proposed) {
     outputFilename_.clear();
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* screen = this->screen())
-            move(screen->availableGeometry().center() - rect().center());
+        if (const QScreen* screen = this->screen()) {
+            // Within the screen however large its type, in the middle of it.
+            const QRect room = screen->availableGeometry();
+            resize(size().boundedTo(room.size() * 0.9).expandedTo(minimumSizeHint()));
+            move(room.center() - rect().center());
+        }
     }
     show();
     raise();
