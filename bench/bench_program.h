@@ -26,10 +26,11 @@ struct BenchProgram {
     ComPortMap ports{folder.path()};
     AppContext ctx;
 
-    explicit BenchProgram(const Clock& clock)
+    // Boxes go to the screen unless another prompter answers them.
+    explicit BenchProgram(const Clock& clock, Prompter* boxes = nullptr)
         : link(SerialMeterPort::factory(folder.path()), clock),
-          ctx(settings, prompter, clock, link, ports, SerialMeterPort::factory(folder.path()),
-              folder.path()) {}
+          ctx(settings, boxes ? *boxes : prompter, clock, link, ports,
+              SerialMeterPort::factory(folder.path()), folder.path()) {}
 
     // Starts the meter and opens the link on it; a benchmark cannot go on without either, so it ends here
     // with the reason.

@@ -113,6 +113,7 @@ struct MeterSimulator::Impl {
         std::string garbageBytes;
         Shot wrongEcho;
         Shot valueless;
+        Shot silenceAt;
         bool silent = false;
         int baud = 0;
     };
@@ -291,6 +292,8 @@ void MeterSimulator::Impl::handleLine(const std::string& raw, Clock::time_point 
     record(false, raw, now);
     const bool checksums = model.checksums();
     const std::optional<Command> command = parseCommand(raw, checksums);
+    if (command && faults.silenceAt.take(*command))
+        faults.silent = true;
     if (!command || faults.silent)
         return;
     std::optional<Reply> reply = model.handle(*command, now);
@@ -530,6 +533,11 @@ void MeterSimulator::valuelessReplies(int count, const std::string& toCommand) {
 void MeterSimulator::setSilent(bool silent) {
     std::lock_guard lock(d->mutex);
     d->faults.silent = silent;
+}
+
+void MeterSimulator::goSilentAt(const std::string& toCommand) {
+    std::lock_guard lock(d->mutex);
+    d->faults.silenceAt.aim(1, toCommand);
 }
 
 void MeterSimulator::setPacingBaud(int baud) {

@@ -114,6 +114,10 @@ public:
     // does for a parameter it has nothing to report for. setParam(number, "") gives the bare echo instead.
     void valuelessReplies(int count, const std::string& toCommand = {});
     void setSilent(bool silent);
+    // The meter stops answering at the first command that matches toCommand (a form as above), as one
+    // whose power fails in the middle of a long job: neither that command nor any after it gets a reply or
+    // changes anything, until setSilent(false).
+    void goSilentAt(const std::string& toCommand);
     // 0 = unpaced. Every reply to a command handled after the call returns goes out at the new rate, the
     // command's own wire time included; a reply already leaving continues at the new pace.
     void setPacingBaud(int baud);

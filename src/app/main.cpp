@@ -15,6 +15,7 @@
 #include "platform/settings_store.h"
 #include "platform/widget_printer.h"
 #include "trend/form_chart_opener.h"
+#include "util/form_file_select.h"
 #include "util/software_version.h"
 #include "verify/form_cal_opener.h"
 #include "verify/form_simulation_opener.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -117,6 +119,13 @@ int main(int argc, char* argv[]) {
 
     SystemClock clock;
     DialogPrompter prompter;
+    // The file name dialog is loaded on first use and only hidden after that, so it keeps its folder.
+    std::unique_ptr<Form_file_select> fileSelect;
+    prompter.setFileChooser([&fileSelect, &prompter](const QString& proposed) {
+        if (!fileSelect)
+            fileSelect = std::make_unique<Form_file_select>(prompter, QCoreApplication::applicationDirPath());
+        return fileSelect->ChooseFileName(proposed);
+    });
     MeterLink link(SerialMeterPort::factory(portFolder), clock);
     AppContext context{settings,
                        prompter,

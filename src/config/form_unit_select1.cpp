@@ -3,6 +3,7 @@
 #include "config/config_lists.h"
 #include "config/config_meter.h"
 #include "config/config_refresh.h"
+#include "config/form_unit_select1_backup.h"
 #include "config/process_values.h"
 #include "config/save_param_list.h"
 #include "link/meter_link.h"
@@ -71,6 +72,9 @@ form_unit_select1::form_unit_select1(AppContext& context, Printer& printer, Conf
     tmrShutDown_ = new QTimer(this);
     tmrShutDown_->setObjectName(QStringLiteral("tmrShutDown"));
     connect(tmrShutDown_, &QTimer::timeout, this, &form_unit_select1::shutDownTick);
+
+    backup_ = new ConfigBackupButtons(ctx_, *this, lblParmProgress_, prgParmProgress_,
+                                      [this] { placeWaitMessage(); });
 
     connect(comboOutputSelect_, &QComboBox::currentIndexChanged, this,
             &form_unit_select1::applyPulseEnabling);
@@ -297,8 +301,9 @@ void form_unit_select1::exitClicked() {
 }
 
 void form_unit_select1::shutDownTick() {
-    // Never in the middle of a page update, a refresh or any other of the window's work on the meter.
-    if (timerPageUpdate_->isActive() || PageUpdateBusy || operations_ > 0 || unloading_)
+    // Never in the middle of a page update, a refresh, a save or restore or any other of the window's work on
+    // the meter.
+    if (timerPageUpdate_->isActive() || PageUpdateBusy || operations_ > 0 || backup_->busy() || unloading_)
         return;
     unloading_ = true;
     tmrShutDown_->stop();

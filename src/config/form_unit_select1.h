@@ -8,11 +8,13 @@
 #include <optional>
 
 struct AppContext;
+class ConfigBackupButtons;
 class Printer;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class ScreenChanges;
@@ -148,6 +150,8 @@ private:
     QComboBox* comboFrequencyOutput_ = nullptr;
     QLabel* lblWaitMsg_ = nullptr;
     QLabel* lblParmProgress_ = nullptr;
+    QProgressBar* prgParmProgress_ = nullptr; // beside lblParmProgress during a save or restore
+    ConfigBackupButtons* backup_ = nullptr;   // save, recall, reset total, reset CRC
     QPushButton* commandKfactorTable_ = nullptr;
     QPushButton* commandDetails_ = nullptr;
     QPushButton* commandRs485_ = nullptr;

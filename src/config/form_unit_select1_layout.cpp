@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -129,6 +131,15 @@ void form_unit_select1::buildLayout() {
     lblParmProgress_->setAlignment(Qt::AlignCenter);
     lblParmProgress_->setStyleSheet(QStringLiteral("background: white; padding: 4px 16px;"));
     lblParmProgress_->hide();
+    prgParmProgress_ = new QProgressBar(this);
+    prgParmProgress_->setObjectName(QStringLiteral("prgParmProgress"));
+    prgParmProgress_->setFixedWidth(lblParmProgress_->fontMetrics().averageCharWidth() * 24);
+    // On white like the label beside it, so the controls behind do not show through its rounded corners.
+    prgParmProgress_->setAutoFillBackground(true);
+    QPalette white = prgParmProgress_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    prgParmProgress_->setPalette(white);
+    prgParmProgress_->hide();
 }
 
 QWidget* form_unit_select1::buildProcessColumn() {
@@ -323,18 +334,14 @@ QLayout* form_unit_select1::buildButtonRow() {
     auto* saveLayout = new QHBoxLayout(saveRestore);
     for (const auto& [name, caption] : {std::pair{"Command_save_cfg", "Save Config to File"},
                                         std::pair{"Command_recall_cfg", "Recall Config from file"}}) {
-        auto* b = button(QString::fromLatin1(name), QString::fromLatin1(caption));
-        ShowAvailable(b, false);
-        saveLayout->addWidget(b);
+        saveLayout->addWidget(button(QString::fromLatin1(name), QString::fromLatin1(caption)));
     }
     saveRestore->hide();
     row->addWidget(saveRestore);
 
     for (const auto& [name, caption] : {std::pair{"Command_reset_total", "Reset Total"},
                                         std::pair{"Command_Set_Database_CRC", "Reset CRC"}}) {
-        auto* b = button(QString::fromLatin1(name), QString::fromLatin1(caption));
-        ShowAvailable(b, false);
-        row->addWidget(b);
+        row->addWidget(button(QString::fromLatin1(name), QString::fromLatin1(caption)));
     }
     auto* print = button(QStringLiteral("Command_print"), QStringLiteral("Print Form"));
     connect(print, &QPushButton::clicked, this, &form_unit_select1::printClicked);
@@ -374,7 +381,13 @@ void form_unit_select1::placeWaitMessage() {
     lblWaitMsg_->adjustSize();
     lblWaitMsg_->move((width() - lblWaitMsg_->width()) / 2, (height() - lblWaitMsg_->height()) / 2);
     lblWaitMsg_->raise();
+    // The progress label and its bar side by side on one white strip, centred below the wait message.
     lblParmProgress_->adjustSize();
-    lblParmProgress_->move((width() - lblParmProgress_->width()) / 2, lblWaitMsg_->geometry().bottom() + 8);
+    const int pairWidth = lblParmProgress_->width() + prgParmProgress_->width();
+    const int top = lblWaitMsg_->geometry().bottom() + 8;
+    lblParmProgress_->move((width() - pairWidth) / 2, top);
     lblParmProgress_->raise();
+    prgParmProgress_->resize(prgParmProgress_->width(), lblParmProgress_->height());
+    prgParmProgress_->move(lblParmProgress_->geometry().right() + 1, top);
+    prgParmProgress_->raise();
 }

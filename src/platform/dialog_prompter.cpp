@@ -1,5 +1,6 @@
 #include "platform/dialog_prompter.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -39,6 +40,8 @@ PromptAnswer DialogPrompter::message(const QString& text, const QString& title, 
         break;
     }
     switch (box.exec()) {
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
     case QMessageBox::Cancel:
         return PromptAnswer::Cancel;
     case QMessageBox::Yes:
@@ -66,4 +69,12 @@ QString DialogPrompter::password(const QString& prompt, const QString& title) {
     bool ok = false;
     const QString text = QInputDialog::getText(parent_, title, prompt, QLineEdit::Password, QString(), &ok);
     return ok ? text : QString();
+}
+
+QString DialogPrompter::chooseFile(const QString& proposed) {
+    if (fileChooser_)
+        return fileChooser_(proposed);
+    // The file is checked and perhaps replaced by the caller, which asks its own question first.
+    return QFileDialog::getSaveFileName(parent_, QStringLiteral("Enter or Select filename"), proposed,
+                                        QString(), nullptr, QFileDialog::DontConfirmOverwrite);
 }

@@ -9,8 +9,8 @@ enum class PromptButtons { Ok, OkCancel, YesNo };
 enum class PromptIcon { None, Information, Warning, Critical, Question };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 
-// Every modal message, input and password box of the program goes through this seam, with its exact
-// text, title, buttons and icon, so tests can answer them and read what was shown.
+// Every modal message, input and password box and every file choice of the program goes through this
+// seam, with its exact text, title, buttons and icon, so tests can answer them and read what was shown.
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -23,4 +23,7 @@ public:
                           const QString& defaultText = QString()) = 0;
     // As input(), but what is typed is masked.
     virtual QString password(const QString& prompt, const QString& title) = 0;
+    // The file name dialog, opened on the proposed path: the complete path chosen, or an empty text when
+    // the user cancelled.
+    virtual QString chooseFile(const QString& proposed) = 0;
 };

@@ -232,6 +232,7 @@ private slots:
     void unreadableTargetIsRefused_data();
     void unreadableTargetIsRefused();
     void silenceLastsUntilLifted();
+    void goesSilentAtItsCommand();
     void recurringFaultsFollowTheReplyCount_data();
     void recurringFaultsFollowTheReplyCount();
     void splitReplyArrivesInPieces();
@@ -674,6 +675,23 @@ void TestMeterSimulator::silenceLastsUntilLifted() {
     QCOMPARE(rig.client.exchange("R 023"), line("R 23 MK3 V5.21"));
     // A silent meter does not act on what it hears either.
     QVERIFY(rig.meter.param(29) != "1.5");
+}
+
+void TestMeterSimulator::goesSilentAtItsCommand() {
+    Rig rig;
+    QVERIFY2(rig.open(), rig.error.c_str());
+    rig.client.exchange("S 024 4093"); // so the write below would change the cutoff
+    rig.meter.goSilentAt("R 30");
+    QCOMPARE(rig.client.exchange("R 029"), line("R 29 0.5"));
+    rig.client.send(line("R 030"));
+    rig.client.send(line("S 029 1.5"));
+    rig.client.send(line("R 029"));
+    QVERIFY(waitUntil([&] { return rig.meter.received().size() == 5; }));
+    rig.meter.setSilent(false);
+    // Nothing of what the meter heard while silent was answered or taken.
+    QCOMPARE(rig.client.exchange("R 029"), line("R 29 0.5"));
+    // The silence came once: the same command is answered now.
+    QCOMPARE(rig.client.exchange("R 030"), line("R 30 1000"));
 }
 
 void TestMeterSimulator::recurringFaultsFollowTheReplyCount_data() {

@@ -11,8 +11,8 @@
 class ScriptedPrompter : public Prompter {
 public:
     struct Shown {
-        QString kind; // "message", "input" or "password"
-        QString text;
+        QString kind; // "message", "input", "password" or "file"
+        QString text; // a file choice: the path proposed
         QString title;
         PromptButtons buttons = PromptButtons::Ok;
         PromptIcon icon = PromptIcon::None;
@@ -22,8 +22,10 @@ public:
     QList<Shown> shown;
     QList<PromptAnswer> messageAnswers; // taken in order; Ok (or Yes for Yes/No) when empty
     QStringList inputAnswers;           // taken in order; empty (cancelled) when none left
+    QStringList fileAnswers;            // file choices, taken in order; empty (cancelled) when none left
 
-    // The next box must show this text (a message's text, an input or password box's prompt).
+    // The next box must show this text (a message's text, an input or password box's prompt, the path a
+    // file choice proposes).
     void expect(const QString& text) {
         strict_ = true;
         expected_ << text;
@@ -59,6 +61,13 @@ public:
                       QString()});
         check(prompt);
         return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
+    }
+
+    QString chooseFile(const QString& proposed) override {
+        shown.append({QStringLiteral("file"), proposed, QString(), PromptButtons::OkCancel, PromptIcon::None,
+                      proposed});
+        check(proposed);
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
 
     QStringList messageTexts() const {

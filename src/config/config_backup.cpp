@@ -1,0 +1,276 @@
+#include "config/config_backup.h"
+
+#include "config/config_meter.h"
+#include "link/line_format.h"
+#include "link/meter_link.h"
+#include "platform/prompter.h"
+#include "platform/settings_store.h"
+#include "util/folder_helpers.h"
+#include "util/leading_number.h"
+#include "util/text_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <optional>
+#include <tuple>
+
+namespace {
+
+constexpr int kAttempts = 3;
+constexpr int kReadBackWaitMs = 200;
+constexpr int kLineWaitMs = 1;
+constexpr double kTolerance = 0.01;
+
+bool IsSeparator(QChar c) {
+    return c == u'/' || c == QDir::separator();
+}
+
+// The path up to and including its last separator.
+QString FolderOf(const QString& path) {
+    qsizetype last = path.size() - 1;
+    while (last >= 0 && !IsSeparator(path[last]))
+        --last;
+    return path.left(last + 1);
+}
+
+// "R", a blank, up to three digits, a blank and a value.
+const QRegularExpression& BackupLinePattern() {
+    static const QRegularExpression pattern(QStringLiteral("^R ([0-9]{1,3}) (.+)$"));
+    return pattern;
+}
+
+// The value of a line or reply: everything after the blank that follows the number.
+QStringView ValueOf(const QString& line) {
+    const qsizetype first = line.indexOf(u' ');
+    const qsizetype second = first < 0 ? -1 : line.indexOf(u' ', first + 1);
+    return second < 0 ? QStringView() : QStringView(line).mid(second);
+}
+
+struct LineAttempt {
+    bool verified = false;
+    QString lastReply;
+};
+
+LineAttempt RestoreLine(MeterLink& link, const QString& line) {
+    const QString write = QStringLiteral("S") + line.mid(1) + u'\r';
+    const qsizetype valueBlank = line.indexOf(u' ', 2);
+    const QString readBack = line.left(valueBlank) + u'\r';
+    const double written = LeadingNumber(ValueOf(line));
+    LineAttempt attempt;
+    for (int i = 0; i < kAttempts && !attempt.verified; ++i) {
+        QString writeReply;
+        std::ignore = link.TransactAndSettle(write, writeReply);
+        link.WaitMs(kReadBackWaitMs);
+        QString reply;
+        const bool replied = link.MeterTransact(readBack, reply);
+        attempt.lastReply = reply;
+        attempt.verified = replied && ReadBackMatches(written, LeadingNumber(ValueOf(reply)));
+    }
+    return attempt;
+}
+
+} // namespace
+
+QStringList SplitSaveParamList(const QString& list) {
+    QStringList numbers;
+    qsizetype pos = 0;
+    while (pos < list.size()) {
+        const qsizetype comma = list.indexOf(u',', pos);
+        if (comma < 0) {
+            numbers << list.mid(pos, 3);
+            break;
+        }
+        numbers << list.mid(pos, comma - pos);
+        pos = comma + 1;
+    }
+    return numbers;
+}
+
+QString ProposedBackupPath(const SettingsStore& settings) {
+    const QString stored = settings.value(kConfigurationSection, kBackupFilenameKey, QString());
+    if (!stored.isEmpty())
+        return stored;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir::toNativeSeparators(QDir(documents).filePath(QStringLiteral("config.txt")));
+}
+
+bool ConfirmBackupSave(const QString& path, Prompter& prompter) {
+    if (prompter.message(QStringLiteral("Saving configuration to ") + path + QStringLiteral(" ?"), kAppTitle,
+                         PromptButtons::OkCancel) != PromptAnswer::Ok)
+        return false;
+    const QString folder = FolderOf(path);
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (prompter.message(QStringLiteral("Directory Does Dot Exist, Create a new one?"), kAppTitle,
+                         PromptButtons::YesNo) != PromptAnswer::Yes)
+        return false;
+    const int code = CreateFolderPath(folder);
+    if (code != FolderOk || folder.size() < 3) {
+        prompter.message(QStringLiteral("Error in Creating Folder, Err =") +
+                             QString::number(code).rightJustified(4, u'0'),
+                         kAppTitle, PromptButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+BackupSaveResult SaveConfigBackup(const ConfigMeter& meter, const QString& path, const QStringList& numbers,
+                                  const BackupSaveProgress& progress) {
+    BackupSaveResult result;
+    QStringList lines;
+    const int count = static_cast<int>(numbers.size());
+    for (int i = 0; i < count; ++i) {
+        if (progress)
+            progress(i, count, numbers.at(i));
+        // Each reply in a variable of its own: page updates run inside the wait.
+        QString reply;
+        if (!meter.link.MeterTransact(QStringLiteral("R ") + numbers.at(i) + u'\r', reply)) {
+            reply.clear();
+            result.unread << numbers.at(i);
+        }
+        lines << reply;
+    }
+    const bool complete = result.unread.isEmpty();
+    const QFileInfo existing(path);
+    if (!complete && (existing.exists() || existing.isSymLink())) {
+        result.outcome = BackupSaveResult::Outcome::KeptEarlier;
+        return result;
+    }
+    if (!WriteTextLines(path, lines)) {
+        result.outcome = BackupSaveResult::Outcome::WriteFailed;
+        return result;
+    }
+    result.outcome = complete ? BackupSaveResult::Outcome::Saved : BackupSaveResult::Outcome::SavedIncomplete;
+    return result;
+}
+
+QString BackupSaveReport(const BackupSaveResult& result, const QString& path) {
+    const QString unread = result.unread.join(QStringLiteral(", "));
+    switch (result.outcome) {
+    case BackupSaveResult::Outcome::Saved:
+        return QString();
+    case BackupSaveResult::Outcome::SavedIncomplete:
+        return QStringLiteral("The meter did not answer for parameter(s) ") + unread +
+               QStringLiteral(". Their lines in ") + path +
+               QStringLiteral(" are empty; the file cannot be recalled until it is saved again.");
+    case BackupSaveResult::Outcome::KeptEarlier:
+        return QStringLiteral("The meter did not answer for parameter(s) ") + unread +
+               QStringLiteral(". The backup already in ") + path +
+               QStringLiteral(" was kept as it was; nothing was saved.");
+    case BackupSaveResult::Outcome::WriteFailed:
+        break;
+    }
+    return QStringLiteral("The file ") + path +
+           QStringLiteral(" could not be written; whatever it held before is unchanged.");
+}
+
+QString RecallQuestion(const QString& path) {
+    return QStringLiteral("Recall configuration from ") + path +
+           QStringLiteral(" ?  ** Current calibration data will be lost **");
+}
+
+BackupFileCheck CheckBackupFile(const QString& path, const QStringList& allowed) {
+    BackupFileCheck check;
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) {
+        check.status = BackupFileCheck::Status::NotFound;
+        return check;
+    }
+    const std::optional<QStringList> lines = ReadTextLines(path);
+    if (!lines) {
+        check.status = BackupFileCheck::Status::Unreadable;
+        return check;
+    }
+    if (lines->isEmpty()) {
+        check.status = BackupFileCheck::Status::Empty;
+        return check;
+    }
+    QList<int> numbers;
+    for (const QString& number : allowed)
+        numbers << number.toInt();
+    for (int i = 0; i < lines->size(); ++i) {
+        const QString& line = lines->at(i);
+        check.lineNumber = i + 1;
+        check.line = line;
+        const QRegularExpressionMatch match = BackupLinePattern().match(line);
+        // The write made of it must be a command the link sends as it is.
+        if (!match.hasMatch() || !CommandParameter(QStringLiteral("S") + line.mid(1) + u'\r')) {
+            check.status = BackupFileCheck::Status::BadLine;
+            return check;
+        }
+        const int parameter = match.captured(1).toInt();
+        if (!numbers.contains(parameter)) {
+            check.status = BackupFileCheck::Status::ForeignParameter;
+            check.parameter = parameter;
+            return check;
+        }
+    }
+    check = BackupFileCheck{};
+    check.status = BackupFileCheck::Status::Ok;
+    check.lines = *lines;
+    return check;
+}
+
+QString BackupFileError(const BackupFileCheck& check, const QString& path) {
+    const QString readError = QStringLiteral("Error detected while reading the file");
+    const QString lineText =
+        QStringLiteral("\r\nLine ") + QString::number(check.lineNumber) + QStringLiteral(": ") + check.line;
+    switch (check.status) {
+    case BackupFileCheck::Status::Ok:
+        return QString();
+    case BackupFileCheck::Status::NotFound:
+        return QStringLiteral("File Not Found");
+    case BackupFileCheck::Status::Unreadable:
+        return readError + QStringLiteral("\r\n") + path + QStringLiteral(" cannot be opened.");
+    case BackupFileCheck::Status::Empty:
+        return readError + QStringLiteral("\r\n") + path + QStringLiteral(" is empty.");
+    case BackupFileCheck::Status::BadLine:
+        return readError + lineText;
+    case BackupFileCheck::Status::ForeignParameter:
+        return readError + lineText + QStringLiteral("\r\nParameter ") + QString::number(check.parameter) +
+               QStringLiteral(" is not part of a configuration backup; nothing was written.");
+    }
+    return readError;
+}
+
+bool ReadBackMatches(double written, double readBack) {
+    if (written == 0)
+        return readBack == 0;
+    return std::fabs(written - readBack) / std::fabs(written) <= kTolerance;
+}
+
+RestoreResult RestoreConfigBackup(const ConfigMeter& meter, const QStringList& lines,
+                                  const RestoreProgress& progress, const RestoreMismatch& mismatch) {
+    RestoreResult result;
+    const int count = static_cast<int>(lines.size());
+    for (int i = 0; i < count; ++i) {
+        const QString& line = lines.at(i);
+        if (progress)
+            progress(i, count, line);
+        const LineAttempt attempt = RestoreLine(meter.link, line);
+        ++result.done;
+        if (!attempt.verified) {
+            result.mismatched << line;
+            if (mismatch && mismatch(line, attempt.lastReply) == MismatchChoice::Stop) {
+                result.stopped = true;
+                break;
+            }
+        }
+        meter.link.WaitMs(kLineWaitMs);
+    }
+    return result;
+}
+
+QString RestoreMismatchText(const QString& line, const QString& lastReply) {
+    return QStringLiteral("Error in setting data into the meter.\r\nFile=") + line +
+           QStringLiteral("     Meter=") + lastReply;
+}
+
+bool ResetCrc(const ConfigMeter& meter) {
+    QString reply;
+    return meter.link.TransactAndSettle(QStringLiteral("S 57 159\r"), reply);
+}
