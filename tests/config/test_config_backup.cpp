@@ -36,10 +36,6 @@ QStringList Writes(const ConfigRig& rig) {
     return out;
 }
 
-void LogIn(ConfigRig& rig) {
-    rig.meter().read(QStringLiteral("S 024 4093"));
-}
-
 // What the restore asked and was told, line by line.
 struct RestoreLog {
     QStringList progress;
@@ -319,7 +315,6 @@ private slots:
         ConfigRig rig;
         QVERIFY(rig.start());
         rig.sim.meter->setWriteStep(29, step);
-        LogIn(rig);
         rig.sim.meter->clearTranscript();
         RestoreLog log;
         const QStringList lines = {"R 29 0.5", "R 105 -30"};
@@ -364,8 +359,8 @@ private slots:
             rig.sim.meter->setParam(parameter, held.toStdString());
             rig.sim.meter->setReadOnly(parameter, true);
         }
-        if (logIn)
-            LogIn(rig);
+        if (!logIn)
+            rig.set(17, "0"); // logged out: the meter takes no write
         RestoreLog log;
         RestoreConfigBackup(rig.meter(), {line}, log.onProgress(), log.onMismatch());
         QCOMPARE(log.mismatches, mismatch.isEmpty() ? QStringList{} : QStringList{mismatch});
@@ -377,7 +372,6 @@ private slots:
     void restoreStopsWhenTold() {
         ConfigRig rig;
         QVERIFY(rig.start());
-        LogIn(rig);
         rig.sim.meter->goSilentAt("S 102");
         RestoreLog log;
         log.answer = MismatchChoice::Stop;
@@ -397,7 +391,6 @@ private slots:
         ConfigRig rig;
         QVERIFY(rig.start());
         const std::string before = rig.sim.meter->param(134);
-        LogIn(rig);
         rig.meter().read("S 029 0.75");
         QCOMPARE(rig.sim.meter->param(134), before); // a setting alone leaves the stored CRC
         QVERIFY(ResetCrc(rig.meter()));
