@@ -1,11 +1,8 @@
 // The configuration window's Save Config, Recall Config, Reset Total and Reset CRC buttons in the running
 // program, against the simulated meter, with the window's real timers running.
 #include "config/config_backup.h"
-#include "config/form_unit_select1.h"
 #include "config/form_unit_select1_backup.h"
-#include "config/form_unit_select1_opener.h"
-#include "platform/widget_printer.h"
-#include "support/main_fixture.h"
+#include "config_window_rig.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,30 +19,15 @@
 
 namespace {
 
-// The program as main() assembles it, with the configuration window opened by Configure.
-struct BackupRig {
-    MainFixture f;
+// The program as main() assembles it, the configuration window opened with the save and restore code.
+struct BackupRig : ConfigWindowRig {
     QTemporaryDir files;
-    PdfFilePrinter pdf{files.filePath("form.pdf")};
-    std::unique_ptr<ConfigWindowOpener> opener;
 
-    BackupRig() {
-        opener = std::make_unique<ConfigWindowOpener>(*f.ctx, pdf);
-        MainWindowOpeners openers;
-        openers.configuration = [this] { opener->open(); };
-        f.window->setOpeners(openers);
-    }
-    // Starts the program and opens the window with the save and restore code.
     form_unit_select1* configure() {
-        if (!f.startRunning())
-            return nullptr;
-        f.sim.clock.advanceMs(501);
-        f.window->pollingTick();
-        f.prompter.inputAnswers << QStringLiteral("7051");
-        f.window->findChild<QPushButton*>(QStringLiteral("Command_cfg"))->click();
+        form_unit_select1* window = ConfigWindowRig::configure(QStringLiteral("7051"));
         f.sim.meter->clearTranscript();
         f.prompter.shown.clear(); // the password box
-        return opener->window();
+        return window;
     }
     template <typename T> T* child(const char* name) const {
         return opener->window()->findChild<T*>(QString::fromLatin1(name));
