@@ -88,7 +88,7 @@ form_unit_select1::~form_unit_select1() {
 }
 
 void form_unit_select1::load() {
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     setWindowTitle(Form_main::MainCaption());
     Loading = true;
     OptionFlags = ReadOptionFlags(ConfigMeter::from(ctx_));
@@ -127,7 +127,7 @@ void form_unit_select1::activate() {
 
 void form_unit_select1::firstActivation() {
     QScopedValueRollback<bool> activating(activating_, true);
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     QString stage;
     try {
         stage = QStringLiteral("Gas Combobox");
@@ -166,7 +166,7 @@ void form_unit_select1::firstActivation() {
 }
 
 void form_unit_select1::UpdateCfgScreen() {
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     GasListUpdating = true; // until the refresh has shown the gas; a refresh that fails before keeps it
     const CfgScreen screen = ReadCfgScreen(ConfigMeter::from(ctx_));
     showChanges(screen.changes);
@@ -178,19 +178,19 @@ void form_unit_select1::UpdateCfgScreen() {
 }
 
 void form_unit_select1::updateProcessVariables() {
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     showChanges(ReadProcessVariables(ConfigMeter::from(ctx_)));
 }
 
 void form_unit_select1::UpdateFreqValues() {
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     ScreenChanges changes;
     ReadFreqValues(ConfigMeter::from(ctx_), changes);
     showChanges(changes);
 }
 
 void form_unit_select1::updateAlarms() {
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     const AlarmLabels alarms = ReadConfigAlarms(ConfigMeter::from(ctx_));
     QStringList texts = AlarmTexts(lblAlarms_);
     ApplyAlarmLabels(alarms, texts);
@@ -209,7 +209,7 @@ void form_unit_select1::updateAlarms() {
 }
 
 void form_unit_select1::UpdatePasswordLevel() {
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     findChild<QLabel*>(QStringLiteral("lblPasswordLevel"))
         ->setText(ReadPasswordLevel(ConfigMeter::from(ctx_)));
 }
@@ -303,7 +303,7 @@ void form_unit_select1::exitClicked() {
 void form_unit_select1::shutDownTick() {
     // Never in the middle of a page update, a refresh, a save or restore or any other of the window's work on
     // the meter.
-    if (timerPageUpdate_->isActive() || PageUpdateBusy || operations_ > 0 || backup_->busy() || unloading_)
+    if (timerPageUpdate_->isActive() || PageUpdateBusy || work_.busy() || backup_->busy() || unloading_)
         return;
     unloading_ = true;
     tmrShutDown_->stop();

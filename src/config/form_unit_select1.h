@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/meter_work.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -76,18 +78,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Counts an operation of the window on the meter for as long as it runs, so Exit never cuts it short.
-    class Operation {
-    public:
-        explicit Operation(form_unit_select1& window) : window_(window) { ++window_.operations_; }
-        ~Operation() { --window_.operations_; }
-        Operation(const Operation&) = delete;
-        Operation& operator=(const Operation&) = delete;
-
-    private:
-        form_unit_select1& window_;
-    };
-
     void buildLayout();
     QWidget* buildProcessColumn();
     QWidget* buildSettingsColumn();
@@ -137,7 +127,7 @@ private:
     int FlashOnMs = 1000;
     int FlashOffMs = 1000;
 
-    int operations_ = 0;       // meter operations of this window on the stack
+    MeterWork work_;           // its work on the meter: Exit never cuts it short
     bool activating_ = false;  // inside the first activation
     bool promptShown_ = false; // the window lost the focus to one of the program's boxes
     QString lastAlarmIssue_;   // the label overflow last reported, shown once per status word

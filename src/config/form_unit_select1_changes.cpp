@@ -66,7 +66,7 @@ std::optional<double> form_unit_select1::askNumber(const QString& prompt, const 
 }
 
 void form_unit_select1::editSetting(const SettingEditor& editor) {
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     const std::optional<double> value = askNumber(editor.prompt, editor.title);
     if (!value)
         return;
@@ -78,7 +78,7 @@ void form_unit_select1::editSetting(const SettingEditor& editor) {
 }
 
 void form_unit_select1::editPipeSize(QLineEdit* box) {
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     const CurrentUnits& units = ctx_.reads.units();
     const QString prompt = PipeSizePrompt(units);
     const QString typed = ctx_.prompter.input(prompt, kAppTitle);
@@ -92,7 +92,7 @@ void form_unit_select1::editPipeSize(QLineEdit* box) {
 }
 
 void form_unit_select1::editPassword(QLineEdit* box) {
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     const QString password =
         ctx_.prompter.password(QStringLiteral("Enter new password:"), QStringLiteral("Password setting"));
     if (password.isEmpty())
@@ -104,7 +104,7 @@ void form_unit_select1::editPassword(QLineEdit* box) {
 }
 
 void form_unit_select1::editGasPercent(int index) {
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     const std::optional<double> value =
         askNumber(QStringLiteral("Enter Gas Percent"), QStringLiteral("Q7300View"));
     if (!value)
@@ -120,7 +120,7 @@ void form_unit_select1::listPicked(QComboBox* list, int position) {
     const SettingSelection* selection = FindSettingSelection(list->objectName());
     if (!selection || list->property(kShownEntry) == position || (selection->waitsForLoad && Loading))
         return;
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     list->setProperty(kShownEntry, position);
     if (selection->then == SelectionThen::UnitChange) {
         changeUnit(list, *selection, position);
@@ -154,7 +154,7 @@ void form_unit_select1::setUnitListsEnabled(bool enabled) {
 void form_unit_select1::gasPicked(int position) {
     if (GasListUpdating)
         return;
-    Operation operation(*this);
+    const MeterWork::Scope operation(work_);
     auto* list = findChild<QComboBox*>(QStringLiteral("Combo_gas_select"));
     WriteGasChoice(ConfigMeter::from(ctx_), list->itemData(position).toInt());
     UpdateCfgScreen();
