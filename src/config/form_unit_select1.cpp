@@ -267,6 +267,8 @@ void form_unit_select1::showChanges(const ScreenChanges& changes) {
             break;
         }
     }
+    // A button shown or hidden changes the room the row needs.
+    arrangeButtonRows();
 }
 
 void form_unit_select1::applyPulseEnabling() {
@@ -349,5 +351,6 @@ void form_unit_select1::closeEvent(QCloseEvent* event) {
 
 void form_unit_select1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    arrangeButtonRows();
     placeWaitMessage();
 }

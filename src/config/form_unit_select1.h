@@ -12,6 +12,7 @@
 struct AppContext;
 class ConfigBackupButtons;
 class Printer;
+class QBoxLayout;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -84,6 +85,7 @@ private:
     QWidget* buildOutputColumn();
     QWidget* buildPulseColumn();
     QLayout* buildButtonRow();
+    void arrangeButtonRows();
     void placeWaitMessage();
 
     void firstActivation();
@@ -135,7 +137,8 @@ private:
 
     QWidget* content_ = nullptr;   // the frames, inside a scroll area
     QWidget* buttonBar_ = nullptr; // below it, always in sight
-    QList<QLabel*> lblAlarms_;     // the six alarm labels, by index
+    QBoxLayout* buttonRows_ = nullptr;
+    QList<QLabel*> lblAlarms_; // the six alarm labels, by index
     QComboBox* comboOutputSelect_ = nullptr;
     QComboBox* comboFrequencyOutput_ = nullptr;
     QLabel* lblWaitMsg_ = nullptr;

@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -328,7 +329,11 @@ QLayout* form_unit_select1::buildButtonRow() {
         b->setObjectName(name);
         return b;
     };
+    // Two halves side by side, or one above the other when the window is too narrow for both (a small
+    // screen, a large type size): Exit stays in sight either way.
+    buttonRows_ = new QBoxLayout(QBoxLayout::LeftToRight);
     auto* row = new QHBoxLayout;
+    buttonRows_->addLayout(row);
     auto* saveRestore =
         Frame(nullptr, QStringLiteral("frmLevel2Password"), QStringLiteral("Save / Restore Parameters"));
     auto* saveLayout = new QHBoxLayout(saveRestore);
@@ -346,6 +351,9 @@ QLayout* form_unit_select1::buildButtonRow() {
     auto* print = button(QStringLiteral("Command_print"), QStringLiteral("Print Form"));
     connect(print, &QPushButton::clicked, this, &form_unit_select1::printClicked);
     row->addWidget(print);
+    row->addStretch();
+    row = new QHBoxLayout;
+    buttonRows_->addLayout(row);
 
     commandRs485_ = button(QStringLiteral("Command_rs485"), QStringLiteral("Serial COM Settings"));
     commandKfactorTable_ = button(QStringLiteral("Command_kfactor_table"), QStringLiteral("Kfactor Table"));
@@ -368,7 +376,20 @@ QLayout* form_unit_select1::buildButtonRow() {
     auto* exit = button(QStringLiteral("Command_exit"), QStringLiteral("Exit"));
     connect(exit, &QPushButton::clicked, this, &form_unit_select1::exitClicked);
     row->addWidget(exit);
-    return row;
+    return buttonRows_;
+}
+
+void form_unit_select1::arrangeButtonRows() {
+    int wide = buttonRows_->spacing() + buttonRows_->contentsMargins().left() +
+               buttonRows_->contentsMargins().right();
+    for (int i = 0; i < buttonRows_->count(); ++i)
+        wide += buttonRows_->itemAt(i)->sizeHint().width();
+    // The screen decides, not the window: the row's own width would otherwise keep the window too wide.
+    const int room =
+        screen() ? screen()->availableGeometry().width() - (frameGeometry().width() - width()) : width();
+    const auto direction = room >= wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (buttonRows_->direction() != direction)
+        buttonRows_->setDirection(direction);
 }
 
 QSize form_unit_select1::sizeHint() const {
