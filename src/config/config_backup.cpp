@@ -25,18 +25,6 @@ constexpr int kReadBackWaitMs = 200;
 constexpr int kLineWaitMs = 1;
 constexpr double kTolerance = 0.01;
 
-bool IsSeparator(QChar c) {
-    return c == u'/' || c == QDir::separator();
-}
-
-// The path up to and including its last separator.
-QString FolderOf(const QString& path) {
-    qsizetype last = path.size() - 1;
-    while (last >= 0 && !IsSeparator(path[last]))
-        --last;
-    return path.left(last + 1);
-}
-
 // "R", a blank, up to three digits, a blank and a value.
 const QRegularExpression& BackupLinePattern() {
     static const QRegularExpression pattern(QStringLiteral("^R ([0-9]{1,3}) (.+)$"));
@@ -103,19 +91,7 @@ bool ConfirmBackupSave(const QString& path, Prompter& prompter) {
                          PromptButtons::OkCancel) != PromptAnswer::Ok)
         return false;
     const QString folder = FolderOf(path);
-    if (QFileInfo(folder).isDir())
-        return true;
-    if (prompter.message(QStringLiteral("Directory Does Dot Exist, Create a new one?"), kAppTitle,
-                         PromptButtons::YesNo) != PromptAnswer::Yes)
-        return false;
-    const int code = CreateFolderPath(folder);
-    if (code != FolderOk || folder.size() < 3) {
-        prompter.message(QStringLiteral("Error in Creating Folder, Err =") +
-                             QString::number(code).rightJustified(4, u'0'),
-                         kAppTitle, PromptButtons::Ok);
-        return false;
-    }
-    return true;
+    return QFileInfo(folder).isDir() || OfferToCreateFolder(folder, prompter);
 }
 
 BackupSaveResult SaveConfigBackup(const ConfigMeter& meter, const QString& path, const QStringList& numbers,

@@ -12,6 +12,7 @@
 #include "main/widget_alarm_labels.h"
 #include "platform/printer.h"
 #include "platform/prompter.h"
+#include "platform/widget_busy_pointer.h"
 #include "util/software_version.h"
 
 #include <QApplication>
@@ -29,15 +30,6 @@
 #include <utility>
 
 namespace {
-
-// The hourglass for as long as the scope runs, however it is left.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 void SetControlText(QWidget* control, const QString& text) {
     if (auto* box = qobject_cast<QLineEdit*>(control))

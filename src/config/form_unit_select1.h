@@ -109,7 +109,10 @@ private:
     void editPipeSize(QLineEdit* box);
     void editPassword(QLineEdit* box);
     void editGasPercent(int index);
-    std::optional<double> askNumber(const QString& prompt, const QString& title);
+    // The typed number, after telling the user when the answer is not one; nothing on Cancel. typedText, when
+    // given, receives the text as typed.
+    std::optional<double> askNumber(const QString& prompt, const QString& title,
+                                    QString* typedText = nullptr);
     void listPicked(QComboBox* list, int position);
     void changeUnit(QComboBox* list, const SettingSelection& selection, int position);
     void setUnitListsEnabled(bool enabled);

@@ -8,6 +8,7 @@
 #include "main/main_procedures.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
+#include "platform/widget_busy_pointer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,15 +19,6 @@
 #include <utility>
 
 namespace {
-
-// The hourglass for as long as the scope runs, however it is left.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 // The normal pointer while the user answers a question in the middle of a long job.
 class NormalPointer {

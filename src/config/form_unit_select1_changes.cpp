@@ -55,8 +55,11 @@ void form_unit_select1::boxClicked(QLineEdit* box) {
         editSetting(*editor);
 }
 
-std::optional<double> form_unit_select1::askNumber(const QString& prompt, const QString& title) {
+std::optional<double> form_unit_select1::askNumber(const QString& prompt, const QString& title,
+                                                   QString* typedText) {
     const QString typed = ctx_.prompter.input(prompt, title);
+    if (typedText)
+        *typedText = typed;
     const TypedAnswer answer = ReadTypedAnswer(typed);
     if (answer.kind == TypedAnswer::Kind::NotANumber)
         ctx_.prompter.message(NotANumberMessage(typed), kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
@@ -80,15 +83,12 @@ void form_unit_select1::editSetting(const SettingEditor& editor) {
 void form_unit_select1::editPipeSize(QLineEdit* box) {
     const MeterWork::Scope operation(work_);
     const CurrentUnits& units = ctx_.reads.units();
-    const QString prompt = PipeSizePrompt(units);
-    const QString typed = ctx_.prompter.input(prompt, kAppTitle);
-    const TypedAnswer answer = ReadTypedAnswer(typed);
-    if (answer.kind == TypedAnswer::Kind::NotANumber)
-        ctx_.prompter.message(NotANumberMessage(typed), kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
-    if (answer.kind != TypedAnswer::Kind::Number)
+    QString typed;
+    const std::optional<double> value = askNumber(PipeSizePrompt(units), kAppTitle, &typed);
+    if (!value)
         return;
     box->setText(PipeSizeTypedText(typed, units));
-    box->setText(RunPipeSizeEditor(ConfigMeter::from(ctx_), answer.value));
+    box->setText(RunPipeSizeEditor(ConfigMeter::from(ctx_), *value));
 }
 
 void form_unit_select1::editPassword(QLineEdit* box) {

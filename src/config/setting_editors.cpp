@@ -4,7 +4,7 @@
 #include "config/gas_selection.h"
 #include "link/param_reads.h"
 #include "link/reply_fields.h"
-#include "main/app_context.h"
+#include "main/main_procedures.h"
 #include "util/leading_number.h"
 #include "util/number_format.h"
 

@@ -1,5 +1,7 @@
 #include "util/file_dialog_rules.h"
 
+#include "util/folder_helpers.h"
+
 #include <QDir>
 
 namespace {
@@ -37,8 +39,6 @@ std::optional<QString> FileDialogPath(const QString& folder, const QString& type
 }
 
 ProposedPath SplitProposedPath(const QString& proposed) {
-    qsizetype last = proposed.size() - 1;
-    while (last >= 0 && !IsSeparator(proposed[last]))
-        --last;
-    return {proposed.left(last + 1), proposed.mid(last + 1)};
+    const QString folder = FolderOf(proposed);
+    return {folder, proposed.mid(folder.size())};
 }

@@ -38,14 +38,6 @@ bool IsSeparator(QChar c) {
     return c == u'/' || c == QDir::separator();
 }
 
-// The folder part of a path, with its trailing separator; empty when there is no separator.
-QString FolderOf(const QString& path) {
-    qsizetype last = path.size() - 1;
-    while (last >= 0 && !IsSeparator(path[last]))
-        --last;
-    return path.left(last + 1);
-}
-
 bool NameTaken(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
@@ -123,20 +115,31 @@ int CreateFolderPath(const QString& folder) {
     return FolderOk;
 }
 
+QString FolderOf(const QString& path) {
+    qsizetype last = path.size() - 1;
+    while (last >= 0 && !IsSeparator(path[last]))
+        --last;
+    return path.left(last + 1);
+}
+
+bool OfferToCreateFolder(const QString& folder, Prompter& prompter) {
+    if (prompter.message(QStringLiteral("Directory Does Dot Exist, Create a new one?"), kAppTitle,
+                         PromptButtons::YesNo) != PromptAnswer::Yes)
+        return false;
+    const int code = CreateFolderPath(folder);
+    if (code != FolderOk || folder.size() < 3) {
+        prompter.message(QStringLiteral("Error in Creating Folder, Err =") +
+                             QString::number(code).rightJustified(4, u'0'),
+                         kAppTitle, PromptButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
 bool CheckFolderForFile(const QString& filePath, Prompter& prompter) {
     const QString folder = FolderOf(filePath);
-    if (folder.isEmpty() || LookUp(folder) != Lookup::Folder) {
-        if (prompter.message(QStringLiteral("Directory Does Dot Exist, Create a new one?"), kAppTitle,
-                             PromptButtons::YesNo) != PromptAnswer::Yes)
-            return false;
-        const int code = CreateFolderPath(folder);
-        if (code != FolderOk || folder.size() < 3) {
-            prompter.message(QStringLiteral("Error in Creating Folder, Err =") +
-                                 QString::number(code).rightJustified(4, u'0'),
-                             kAppTitle, PromptButtons::Ok);
-            return false;
-        }
-    }
+    if ((folder.isEmpty() || LookUp(folder) != Lookup::Folder) && !OfferToCreateFolder(folder, prompter))
+        return false;
     if (WriteTestFile(folder, QStringLiteral("junk"), QByteArrayLiteral("\"Write Data\"\r\n")))
         return true;
     prompter.message(QStringLiteral("Error Creating Test File in Folder:") + folder + QStringLiteral(".") +

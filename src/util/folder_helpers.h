@@ -17,6 +17,13 @@ enum FolderResult : int {
 // Levels created before a failing one are left in place.
 [[nodiscard]] int CreateFolderPath(const QString& folder);
 
+// The folder part of a path, up to and including its last separator; empty when there is none.
+QString FolderOf(const QString& path);
+
+// Asks whether to create a folder that does not exist and creates it; a failure is told with its
+// FolderResult code. True when the folder is there afterwards.
+bool OfferToCreateFolder(const QString& folder, Prompter& prompter);
+
 // Makes sure the folder of filePath exists (offering to create it) and that a file can be written and
 // deleted there; tells the user what went wrong and returns false otherwise. The folder is the text up to
 // the last separator; a name without one has no folder and counts as one that does not exist.
