@@ -59,6 +59,10 @@ template <typename Range> bool contains(const Range& range, int value) {
     return std::find(std::begin(range), std::end(range), value) != std::end(range);
 }
 
+// Status word bits of a failed sensor.
+constexpr long long kSensorOutOfRange = 1 << 5;
+constexpr long long kBridgeShutdown = 1 << 13;
+
 // The gas codes the meter knows: the pure gases, 9 (an older mix code) and 250 (a mix).
 bool knownGasCode(double code) {
     return code == std::floor(code) && ((code >= 0 && code <= 11) || code == 250);
@@ -79,7 +83,8 @@ bool critical(int number) {
 MeterModel::MeterModel(const SimOptions& options, Clock::time_point now)
     : store_(defaultParameters(options)), passwords_(options.passwords),
       userPasswordLevel_(options.userPasswordLevel), checksums_(options.checksums),
-      zeroSeconds_(options.zeroCountdownSeconds > 0 ? options.zeroCountdownSeconds : 0.001), last_(now) {
+      zeroSeconds_(options.zeroCountdownSeconds > 0 ? options.zeroCountdownSeconds : 0.001),
+      zeroClock_(options.zeroClock), last_(now) {
     if (passwords_.empty())
         passwords_ = {{"4093", 4}, {"7051", 3}, {"9264", 1}, {"?", 0}};
     recomputeCrc();
@@ -218,7 +223,7 @@ void MeterModel::action(int code, Clock::time_point now) {
         break;
     case 173:
         zeroRunning_ = true;
-        zeroStart_ = now;
+        zeroStart_ = zeroNow(now);
         break;
     case 174:
         zeroRunning_ = false;
@@ -335,7 +340,7 @@ double MeterModel::flowNow(bool noisy) {
 int MeterModel::zeroCountdown(Clock::time_point now) {
     if (!zeroRunning_)
         return 0;
-    const double elapsed = std::chrono::duration<double>(now - zeroStart_).count();
+    const double elapsed = std::chrono::duration<double>(zeroNow(now) - zeroStart_).count();
     if (elapsed >= zeroSeconds_) {
         zeroRunning_ = false;
         return 0;
@@ -395,9 +400,14 @@ std::optional<std::string> MeterModel::liveValue(int number, Clock::time_point n
     case 106: {
         double base = 0;
         const std::string& word = store_[106];
-        if (simRunning_ && parseNumber(word, base) && base == std::floor(base))
-            return std::to_string(static_cast<long long>(base) | 256);
-        return word;
+        if (!(simRunning_ || sensorFailed_) || !parseNumber(word, base) || base != std::floor(base))
+            return word;
+        long long bits = static_cast<long long>(base);
+        if (simRunning_)
+            bits |= 256;
+        if (sensorFailed_)
+            bits |= kSensorOutOfRange | kBridgeShutdown;
+        return std::to_string(bits);
     }
     case 241:
         return checksums_ ? "0" : "1";

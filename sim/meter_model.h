@@ -9,6 +9,7 @@
 #include "sim/write_rules.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -38,6 +39,7 @@ public:
     void setChecksums(bool on) { checksums_ = on; }
     int accessLevel() const { return level_; }
     bool simulationRunning() const { return simRunning_; }
+    void failSensor(bool failed) { sensorFailed_ = failed; }
 
 private:
     void advance(Clock::time_point now);
@@ -57,6 +59,7 @@ private:
     double noise(double amplitude);
     std::optional<std::string> liveValue(int number, Clock::time_point now);
     int zeroCountdown(Clock::time_point now);
+    Clock::time_point zeroNow(Clock::time_point now) const { return zeroClock_ ? zeroClock_() : now; }
 
     std::map<int, std::string> store_;
     std::map<int, std::string> pinned_;
@@ -71,6 +74,8 @@ private:
     bool zeroRunning_ = false;
     Clock::time_point zeroStart_;
     double zeroSeconds_ = 60;
+    std::function<Clock::time_point()> zeroClock_;
+    bool sensorFailed_ = false;
     double totalNm3_ = 0;
     double elapsedHours_ = 0;
     Clock::time_point last_;

@@ -558,6 +558,11 @@ bool MeterSimulator::reappear(std::string* error) {
     return start(error);
 }
 
+void MeterSimulator::failSensor(bool failed) {
+    std::lock_guard lock(d->mutex);
+    d->model.failSensor(failed);
+}
+
 int MeterSimulator::accessLevel() const {
     std::lock_guard lock(d->mutex);
     return d->model.accessLevel();

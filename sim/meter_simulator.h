@@ -4,7 +4,9 @@
 // parameter store with live values, and can misbehave on request (lost, broken, late or split replies,
 // a port that vanishes) so that the program's link handling can be exercised without hardware.
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +29,9 @@ struct SimOptions {
     // Real seconds that the zero verification countdown (parameter 268, starting at the value of 263)
     // takes to reach 0; tests shrink it.
     double zeroCountdownSeconds = 60.0;
+    // Where the countdown takes its time from; empty means real time. A test hands in its own clock, so a
+    // whole countdown passes without waiting for it.
+    std::function<std::chrono::steady_clock::time_point()> zeroClock;
     // Recurring faults for long runs, 0 = never. They count every reply the meter makes, including those
     // another fault drops: every dropEvery-th reply is lost, every lateEvery-th leaves lateMs late, every
     // badChecksumEvery-th carries a wrong checksum, every splitEvery-th leaves in splitPieces pieces with
@@ -126,6 +131,10 @@ public:
     // The port vanishes (the pty is closed; the COM link dangles) and comes back on a new pty.
     void disappear();
     bool reappear(std::string* error = nullptr);
+
+    // The sensor fails: the status word (106) reports the bridge shut down and the sensor out of range
+    // on top of whatever it holds, until the sensor is well again.
+    void failSensor(bool failed);
 
     int accessLevel() const;
     bool simulationRunning() const;

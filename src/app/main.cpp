@@ -19,6 +19,7 @@
 #include "util/software_version.h"
 #include "verify/form_cal_opener.h"
 #include "verify/form_simulation_opener.h"
+#include "verify/form_zero_check_opener.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -149,11 +150,15 @@ int main(int argc, char* argv[]) {
     configOpeners.serialSettings = [&busSettings] { busSettings.open(); };
     ConfigWindowOpener configuration(context, printer, configOpeners);
     SimulationWindowOpener simulation(context, [&window] { window.startPolling(); });
+    ZeroCheckWindowOpener zeroCheck(context);
     MainWindowOpeners openers;
     openers.configuration = [&configuration] { configuration.open(); };
     openers.simulation = [&simulation] { simulation.open(); };
+    openers.zeroCheck = [&zeroCheck] { zeroCheck.open(); };
     openers.charts = [&charts](const QRect& chart1, const QRect& chart2) { charts.open(chart1, chart2); };
     window.setOpeners(std::move(openers));
+    // A run that waits for the meter holds up the end of the program until it has stopped.
+    QObject::connect(&window, &Form_main::exitRequested, &app, [&zeroCheck] { zeroCheck.programEnding(); });
     QObject::connect(&window, &Form_main::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // The start-up runs before the window appears: the port window is all the user sees until then.
     if (window.load() == Form_main::LoadResult::Cancelled)

@@ -48,7 +48,8 @@ struct AppContext {
 
     MeterIdentity identity;
     SharedFlags flags;
-    Catalogue catalogue; // built once the meter's version is known
+    QString zeroLogFileName; // the zero verification log, read from the settings when its window loads
+    Catalogue catalogue;     // built once the meter's version is known
     ParamReader reads{link, prompter, catalogue};
     AccessState access;
     ValueSchedule values; // the main window's live-value refresh
