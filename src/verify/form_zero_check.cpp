@@ -92,6 +92,7 @@ void Form_Zero_check::buildLayout() {
     QPalette face = textLogFilename_->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));
     textLogFilename_->setPalette(face);
+    textLogFilename_->setMinimumWidth(textLogFilename_->fontMetrics().averageCharWidth() * 36);
     commandFilename_ = new QPushButton(QStringLiteral("Change"), fileFrame);
     commandFilename_->setObjectName(QStringLiteral("Command_filename"));
     connect(commandFilename_, &QPushButton::clicked, this, &Form_Zero_check::filenameClicked);
@@ -112,8 +113,8 @@ void Form_Zero_check::buildLayout() {
     viewButtons->addWidget(commandCertificate_);
     viewButtons->addStretch();
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(fileFrame, 1);
-    bottom->addWidget(commandExit_, 0, Qt::AlignBottom);
+    bottom->addStretch();
+    bottom->addWidget(commandExit_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(texts);
@@ -121,6 +122,7 @@ void Form_Zero_check::buildLayout() {
     layout->addWidget(progress_);
     layout->addWidget(labelResult_);
     layout->addLayout(viewButtons);
+    layout->addWidget(fileFrame);
     layout->addLayout(bottom);
     setMinimumWidth(QFontMetrics(large).horizontalAdvance(QStringLiteral("  Verifying   -0.00     0000")) *
                     2);
@@ -130,6 +132,7 @@ void Form_Zero_check::load() {
     labelResult_->clear();
     ctx_.zeroLogFileName = StoredZeroLogPath(ctx_.settings);
     textLogFilename_->setText(ctx_.zeroLogFileName);
+    textLogFilename_->setToolTip(ctx_.zeroLogFileName);
 }
 
 void Form_Zero_check::setCertificateAction(std::function<void()> action) {
@@ -211,6 +214,7 @@ void Form_Zero_check::logClicked() {
     }
     logViewer_ = new Form_valix_log(this);
     logViewer_->load(ctx_.zeroLogFileName);
+    logViewer_->move(geometry().center() - logViewer_->rect().center());
     logViewer_->show();
     logViewer_->activateWindow();
 }
@@ -219,6 +223,7 @@ void Form_Zero_check::filenameClicked() {
     if (const std::optional<QString> path = ChooseZeroLogPath(ctx_.zeroLogFileName, ctx_.prompter)) {
         ctx_.zeroLogFileName = *path;
         textLogFilename_->setText(*path);
+        textLogFilename_->setToolTip(*path);
     }
 }
 
