@@ -1,7 +1,6 @@
 #include "verify/form_simulation_opener.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "platform/widget_placement.h"
 
 SimulationWindowOpener::SimulationWindowOpener(AppContext& context, std::function<void()> restartPolling)
     : ctx_(context), restartPolling_(std::move(restartPolling)) {}
@@ -13,8 +12,7 @@ SimulationWindowOpener::~SimulationWindowOpener() {
 
 void SimulationWindowOpener::open() {
     if (window_) {
-        window_->raise();
-        window_->activateWindow();
+        BringToFront(*window_);
         if (restartPolling_)
             restartPolling_();
         return;
@@ -24,10 +22,7 @@ void SimulationWindowOpener::open() {
     if (!window_)
         return;
     window_->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window_->move(area.center() - window_->rect().center());
-    }
+    CentreOnScreen(*window_);
     window_->show();
-    window_->activateWindow();
+    BringToFront(*window_);
 }

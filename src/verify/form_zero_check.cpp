@@ -2,6 +2,7 @@
 
 #include "main/app_context.h"
 #include "platform/prompter.h"
+#include "platform/widget_placement.h"
 #include "verify/form_valix_log.h"
 
 #include <QCloseEvent>
@@ -208,15 +209,14 @@ void Form_Zero_check::stopRun() {
 
 void Form_Zero_check::logClicked() {
     if (logViewer_) {
-        logViewer_->raise();
-        logViewer_->activateWindow();
+        BringToFront(*logViewer_);
         return;
     }
     logViewer_ = new Form_valix_log(this);
     logViewer_->load(ctx_.zeroLogFileName);
     logViewer_->move(geometry().center() - logViewer_->rect().center());
     logViewer_->show();
-    logViewer_->activateWindow();
+    BringToFront(*logViewer_);
 }
 
 void Form_Zero_check::filenameClicked() {

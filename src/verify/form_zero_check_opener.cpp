@@ -1,7 +1,6 @@
 #include "verify/form_zero_check_opener.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "platform/widget_placement.h"
 
 ZeroCheckWindowOpener::ZeroCheckWindowOpener(AppContext& context) : ctx_(context) {}
 
@@ -11,19 +10,15 @@ ZeroCheckWindowOpener::~ZeroCheckWindowOpener() {
 
 void ZeroCheckWindowOpener::open() {
     if (window_) {
-        window_->raise();
-        window_->activateWindow();
+        BringToFront(*window_);
         return;
     }
     window_ = new Form_Zero_check(ctx_);
     window_->load();
     window_->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window_->move(area.center() - window_->rect().center());
-    }
+    CentreOnScreen(*window_);
     window_->show();
-    window_->activateWindow();
+    BringToFront(*window_);
 }
 
 void ZeroCheckWindowOpener::programEnding() {

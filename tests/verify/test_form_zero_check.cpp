@@ -2,7 +2,6 @@
 // gate, a run with the window's real timers, the abort, the log viewer, the log's path, and the window
 // held open while a run is in progress.
 #include "support/main_fixture.h"
-#include "util/scrambler.h"
 #include "verify/form_zero_check_opener.h"
 
 #include <QLabel>
@@ -63,16 +62,7 @@ struct ZeroWindowRig {
         poll->start(20);
     }
 
-    QStringList logLines() const {
-        QFile file(logPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList out;
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                out << UnscrambleLine(QString::fromLatin1(line.chopped(1)));
-        return out;
-    }
+    QStringList logLines() const { return ReadZeroLog(logPath).lines; }
 };
 
 } // namespace

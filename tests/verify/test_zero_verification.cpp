@@ -4,7 +4,6 @@
 #include "support/locale_scope.h"
 #include "support/scripted_prompter.h"
 #include "support/sim_fixture.h"
-#include "util/scrambler.h"
 #include "verify/zero_verification.h"
 
 #include <QDir>
@@ -52,16 +51,7 @@ struct ZeroRig {
                                    hooks, timing);
     }
 
-    QStringList logLines() const {
-        QFile file(logPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList out;
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                out << UnscrambleLine(QString::fromLatin1(line.chopped(1)));
-        return out;
-    }
+    QStringList logLines() const { return ReadZeroLog(logPath).lines; }
 };
 
 } // namespace
