@@ -160,9 +160,8 @@ void Form_Zero_check::Zero_Check_Verify() {
     ZeroRunHooks hooks;
     hooks.progress = [this](int countdown, double drift) { showProgress(countdown, drift); };
     hooks.control = [this] { return control_; };
-    const ZeroRunResult result =
-        RunZeroVerification(ctx_.link, ctx_.clock, logPath, textPerformedBy_->text(), textMeterTag_->text(),
-                            textComments_->text(), hooks, timing_);
+    const ZeroRunResult result = RunZeroVerification(ctx_.link, ctx_.clock, logPath, textPerformedBy_->text(),
+                                                     textMeterTag_->text(), textComments_->text(), hooks);
     setRunning(false);
     if (result.stopped)
         return;
@@ -180,6 +179,7 @@ void Form_Zero_check::setRunning(bool running) {
         w->setEnabled(!running);
     commandVerify_->setEnabled(true);
     commandVerify_->setText(kZeroIdleCaption);
+    commandVerify_->setToolTip(running ? QStringLiteral("Click to abort the run") : QString());
     progress_->setRange(0, 0); // busy until the meter's first countdown tells how long the run takes
     progress_->setVisible(running);
 }

@@ -29,14 +29,11 @@ public:
     // One complete run, or, while one is in progress, its abort.
     void Zero_Check_Verify();
 
-    bool isRunning() const { return running_; }
     // The program is ending: a run in progress stops at once, unjudged.
     void stopRun();
 
     // What View Certificate does; the button stays hidden while there is none.
     void setCertificateAction(std::function<void()> action);
-    // The run's pace, for tests that need not wait half a second a poll.
-    void setRunTiming(const ZeroRunTiming& timing) { timing_ = timing; }
 
     Form_valix_log* logViewer() const { return logViewer_; }
 
@@ -56,7 +53,6 @@ private:
 
     AppContext& ctx_;
     std::function<void()> certificate_;
-    ZeroRunTiming timing_;
     bool running_ = false;
     ZeroRunControl control_ = ZeroRunControl::Continue;
     QPointer<Form_valix_log> logViewer_;
