@@ -47,8 +47,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Counts the window's work on the meter while it runs, so Exit never cuts it short.
-
     void buildLayout();
     void setCell(QTableWidget* grid, int row, int column, const QString& text);
     void displayClicked();
@@ -71,6 +69,7 @@ private:
     bool ServiceListBusy = false;
     bool listReading_ = false; // Display Parameters runs, its first wait included
     bool scanBusy_ = false;    // a scan pass runs
+    // Counts the window's work on the meter while it runs, so Exit never cuts it short.
     MeterWork work_{[this] {
         if (exitRequested_)
             unloadWhenIdle();

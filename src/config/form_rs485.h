@@ -37,8 +37,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Counts a step of the window on the meter while it runs, so Exit never cuts one short.
-
     void buildLayout();
     void showScreen(const BusScreen& screen);
     void fill(QComboBox* list, const QList<BusListEntry>& entries);
@@ -59,6 +57,7 @@ private:
     QLineEdit* Text_bacnet_name = nullptr;
     QTimer* Timer1 = nullptr;
 
+    // Counts a step of the window on the meter while it runs, so Exit never cuts one short.
     MeterWork work_{[this] {
         if (exitRequested_)
             unloadWhenIdle();

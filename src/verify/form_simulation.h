@@ -37,9 +37,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Marks the window's work on the meter for as long as it runs; a close or Exit asked for meanwhile
-    // follows once it has ended.
-
     void buildLayout();
     QLineEdit* valueBox(int index, const QString& frameTitle, const QString& boxName);
     void showState(bool running);
@@ -59,6 +56,8 @@ private:
     QCheckBox* checkCsv_ = nullptr;
     QPushButton* commandStart_ = nullptr;
     bool running_ = false;
+    // Marks the window's work on the meter for as long as it runs; a close or Exit asked for meanwhile
+    // follows once it has ended.
     MeterWork work_{[this] { finishOperation(); }};
     bool exitPending_ = false;
     bool closePending_ = false;

@@ -53,7 +53,7 @@ void Form_Zero_check::buildLayout() {
     large.setPointSizeF(large.pointSizeF() * 1.4);
     commandVerify_->setFont(large);
     commandVerify_->setMinimumHeight(commandVerify_->sizeHint().height() * 3 / 2);
-    connect(commandVerify_, &QPushButton::clicked, this, &Form_Zero_check::verifyClicked);
+    connect(commandVerify_, &QPushButton::clicked, this, &Form_Zero_check::Zero_Check_Verify);
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("Progress_countdown"));
@@ -138,10 +138,6 @@ void Form_Zero_check::load() {
 
 void Form_Zero_check::setCertificateAction(std::function<void()> action) {
     certificate_ = std::move(action);
-}
-
-void Form_Zero_check::verifyClicked() {
-    Zero_Check_Verify();
 }
 
 void Form_Zero_check::Zero_Check_Verify() {

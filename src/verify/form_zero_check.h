@@ -43,7 +43,6 @@ protected:
 private:
     void buildLayout();
     QLineEdit* freeTextBox(const QString& frameName, const QString& title, const QString& boxName);
-    void verifyClicked();
     void logClicked();
     void filenameClicked();
     void exitClicked();

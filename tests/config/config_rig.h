@@ -43,11 +43,5 @@ struct ConfigRig {
     void set(int number, const char* value) { sim.meter->setParam(number, value); }
 
     // The writes the meter received: none may come from a refresh.
-    QStringList writes() const {
-        QStringList out;
-        for (const QString& command : sim.commands())
-            if (command.startsWith(u'S'))
-                out << command;
-        return out;
-    }
+    QStringList writes() const { return sim.writes(); }
 };

@@ -45,11 +45,5 @@ struct ConfigWindowRig {
         auto* box = opener->window()->findChild<QLineEdit*>(QString::fromLatin1(name));
         return box ? box->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
     }
-    QStringList writes() const {
-        QStringList out;
-        for (const QString& c : f.sim.commands())
-            if (c.startsWith(u'S'))
-                out << c;
-        return out;
-    }
+    QStringList writes() const { return f.sim.writes(); }
 };

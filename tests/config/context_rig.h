@@ -42,11 +42,5 @@ struct ContextRig {
         return true;
     }
 
-    QStringList writes() const {
-        QStringList out;
-        for (const QString& command : sim.commands())
-            if (command.startsWith(u'S'))
-                out << command;
-        return out;
-    }
+    QStringList writes() const { return sim.writes(); }
 };

@@ -34,13 +34,7 @@ struct BackupRig : ConfigWindowRig {
     }
     void click(const char* button) const { child<QPushButton>(button)->click(); }
     // The writes the meter received, a retry of the link folded into its first send.
-    QStringList writes() const {
-        QStringList out;
-        for (const QString& c : f.sim.distinctCommands())
-            if (c.startsWith(u'S'))
-                out << c;
-        return out;
-    }
+    QStringList writes() const { return f.sim.distinctWrites(); }
     QString filePath(const QString& name) const { return files.filePath(name); }
 };
 

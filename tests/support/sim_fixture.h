@@ -59,6 +59,17 @@ struct SimFixture {
                 out << c;
         return out;
     }
+    // The writes the meter received ("S ..."), in order.
+    QStringList writes() const { return WritesAmong(commands()); }
+    // As writes(), a retry of the link folded into its first send.
+    QStringList distinctWrites() const { return WritesAmong(distinctCommands()); }
+    static QStringList WritesAmong(const QStringList& commands) {
+        QStringList out;
+        for (const QString& c : commands)
+            if (c.startsWith(u'S'))
+                out << c;
+        return out;
+    }
     QStringList received() const {
         QStringList out;
         for (const std::string& c : meter->received())

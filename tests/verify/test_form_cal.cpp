@@ -68,13 +68,7 @@ struct CurveRig {
         const QRect rect = g->visualItemRect(g->item(point - 1, column));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rect.center());
     }
-    QStringList writes() const {
-        QStringList out;
-        for (const QString& c : f.sim.distinctCommands())
-            if (c.startsWith(u'S'))
-                out << c;
-        return out;
-    }
+    QStringList writes() const { return f.sim.distinctWrites(); }
 };
 
 } // namespace

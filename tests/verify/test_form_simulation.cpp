@@ -45,13 +45,7 @@ struct SimulationRig {
         return opener->window()->findChild<T*>(QString::fromLatin1(name));
     }
     QString caption() const { return child<QPushButton>("Command_start")->text(); }
-    QStringList writes() const {
-        QStringList out;
-        for (const QString& c : f.sim.distinctCommands())
-            if (c.startsWith(u'S'))
-                out << c;
-        return out;
-    }
+    QStringList writes() const { return f.sim.distinctWrites(); }
 };
 
 } // namespace
