@@ -7,8 +7,10 @@
 #include "util/folder_helpers.h"
 #include "util/number_format.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -138,7 +140,10 @@ ZeroRunResult RunZeroVerification(MeterLink& link, const Clock& clock, const QSt
         if (replied)
             lastHeard = clock.steadyNow();
         if (HasValue(reply)) {
-            state.countdown = static_cast<int>(ReplyWhole(reply, kValuePos));
+            // Held to the countdown's 32 bits: a wrapped value could read as 0 and end the run unmeasured.
+            state.countdown = static_cast<int>(std::clamp<long long>(ReplyWhole(reply, kValuePos),
+                                                                     std::numeric_limits<int>::min(),
+                                                                     std::numeric_limits<int>::max()));
         } else if (result.aborted || clock.steadyNow() - lastHeard >= silence) {
             // Told to stop, or silent for too long: the meter's countdown can no longer end the run.
             result.answered = false;

@@ -183,6 +183,20 @@ private slots:
         QCOMPARE(rig.logLines().last().section('\t', 4, 4), result.judgement.resultWord);
     }
 
+    // A countdown beyond 32 bits is held at the largest one rather than wrapped round to 0.
+    void hugeCountdownKeepsTheRunGoing() {
+        ZeroRig rig(3);
+        rig.sim.meter->setParam(268, "4294967296");
+        rig.onPoll = [&rig](int) {
+            if (rig.countdowns.size() == 2)
+                rig.sim.meter->releaseParam(268);
+        };
+        const ZeroRunResult result = rig.run();
+        QCOMPARE(rig.countdowns.mid(0, 2), QList<int>({2147483647, 2147483647}));
+        QCOMPARE(rig.countdowns.last(), 0);
+        QCOMPARE(result.judgement.verdict, ZeroVerdict::Pass);
+    }
+
     void sensorFailureFailsTheRun() {
         ZeroRig rig(4);
         rig.sim.meter->failSensor(true);
