@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/spreadsheet_app.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// Keeps the program's one spreadsheet office: made on first use, so the program starts and works where
+// no office is installed, and kept running for the next certificate or log until the program ends.
+class SpreadsheetHost {
+public:
+    // Makes the office's seam, or fills in why it cannot.
+    using Factory = std::function<std::unique_ptr<SpreadsheetApp>(QString& error)>;
+
+    explicit SpreadsheetHost(Factory factory) : factory_(std::move(factory)) {}
+    ~SpreadsheetHost() { shutdown(); }
+    SpreadsheetHost(const SpreadsheetHost&) = delete;
+    SpreadsheetHost& operator=(const SpreadsheetHost&) = delete;
+
+    // The office's seam, or null with the reason in error.
+    SpreadsheetApp* app(QString& error);
+    // Quits a running office; a later app() makes it again.
+    void shutdown();
+
+private:
+    Factory factory_;
+    std::unique_ptr<SpreadsheetApp> app_;
+};
+
+// The name of the office module, looked for in the given folders (the program's own first).
+inline const QString kOfficeModuleName = QStringLiteral("q7300_office");
+// The factory that loads the LibreOffice module at run time.
+SpreadsheetHost::Factory OfficeModuleFactory(QStringList folders);
