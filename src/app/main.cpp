@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_prompter.h"
 #include "platform/settings_store.h"
+#include "platform/spreadsheet_host.h"
 #include "platform/widget_printer.h"
 #include "trend/form_chart_opener.h"
 #include "util/form_file_select.h"
@@ -23,7 +24,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -136,6 +139,9 @@ int main(int argc, char* argv[]) {
                        SerialMeterPort::factory(portFolder),
                        QCoreApplication::applicationDirPath(),
                        demoNote};
+    // LibreOffice is loaded on first use, so the program runs where it is not installed.
+    context.spreadsheets.setFactory(OfficeModuleFactory({QCoreApplication::applicationDirPath()}));
+    context.openDocument = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
     Form_main window(context);
     // Declared after the main window, so the chart windows go before the window whose trends they share.

@@ -7,10 +7,12 @@
 #include "main/live_values.h"
 #include "main/main_procedures.h"
 #include "platform/prompter.h"
+#include "platform/spreadsheet_host.h"
 #include "trend/trend_engine.h"
 
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class Clock;
@@ -52,6 +54,9 @@ struct AppContext {
     Catalogue catalogue;     // built once the meter's version is known
     ParamReader reads{link, prompter, catalogue};
     AccessState access;
-    ValueSchedule values; // the main window's live-value refresh
+    ValueSchedule values;         // the main window's live-value refresh
+    SpreadsheetHost spreadsheets; // the office for certificates and logs, started on first use
+    // Shows a finished document (a PDF, a workbook) in the desktop's program for it.
+    std::function<void(const QString& path)> openDocument;
     TrendEngine trends{[this](int parameter) { return reads.ReadParamValue(parameter); }};
 };

@@ -15,11 +15,16 @@ public:
     // Makes the office's seam, or fills in why it cannot.
     using Factory = std::function<std::unique_ptr<SpreadsheetApp>(QString& error)>;
 
-    explicit SpreadsheetHost(Factory factory) : factory_(std::move(factory)) {}
+    explicit SpreadsheetHost(Factory factory = {}) : factory_(std::move(factory)) {}
     ~SpreadsheetHost() { shutdown(); }
     SpreadsheetHost(const SpreadsheetHost&) = delete;
     SpreadsheetHost& operator=(const SpreadsheetHost&) = delete;
 
+    // Where the office comes from; a running one is quit first.
+    void setFactory(Factory factory) {
+        shutdown();
+        factory_ = std::move(factory);
+    }
     // The office's seam, or null with the reason in error.
     SpreadsheetApp* app(QString& error);
     // Quits a running office; a later app() makes it again.

@@ -2,8 +2,10 @@
 
 #include "main/app_context.h"
 #include "platform/prompter.h"
+#include "platform/widget_busy_pointer.h"
 #include "platform/widget_placement.h"
 #include "verify/form_valix_log.h"
+#include "verify/zero_certificate.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -80,10 +82,7 @@ void Form_Zero_check::buildLayout() {
     commandCertificate_ = new QPushButton(QStringLiteral("View Certificate"), this);
     commandCertificate_->setObjectName(QStringLiteral("Command_certificate"));
     commandCertificate_->hide();
-    connect(commandCertificate_, &QPushButton::clicked, this, [this] {
-        if (certificate_)
-            certificate_();
-    });
+    connect(commandCertificate_, &QPushButton::clicked, this, &Form_Zero_check::makeCertificate);
 
     auto* fileFrame = new QGroupBox(QStringLiteral("Log Filename"), this);
     fileFrame->setObjectName(QStringLiteral("Frame_text_log_filename"));
@@ -136,11 +135,34 @@ void Form_Zero_check::load() {
     textLogFilename_->setToolTip(ctx_.zeroLogFileName);
 }
 
-void Form_Zero_check::setCertificateAction(std::function<void()> action) {
-    certificate_ = std::move(action);
+void Form_Zero_check::makeCertificate() {
+    if (running_ || makingCertificate_)
+        return;
+    makingCertificate_ = true;
+    setBusy(true);
+    commandVerify_->setEnabled(false);
+    // Steps, not a countdown: starting the office is the one long wait, and it says so.
+    progress_->setRange(0, 4);
+    progress_->setValue(0);
+    progress_->setTextVisible(true);
+    const BusyPointer busy;
+    ZeroCertificateHooks hooks;
+    hooks.progress = [this](const QString& step) {
+        progress_->setValue(progress_->value() + 1);
+        progress_->setFormat(step);
+    };
+    hooks.openDocument = ctx_.openDocument;
+    MakeZeroCertificate(ctx_.link, ctx_.spreadsheets, ctx_.prompter, ctx_.programDir, ctx_.zeroLogFileName,
+                        ctx_.clock.now().date(), hooks);
+    progress_->setTextVisible(false);
+    makingCertificate_ = false;
+    setBusy(false);
+    commandVerify_->setEnabled(true);
 }
 
 void Form_Zero_check::Zero_Check_Verify() {
+    if (makingCertificate_)
+        return;
     if (running_) {
         // The meter is told at the next poll; one abort is all a run takes.
         control_ = ZeroRunControl::Abort;
@@ -167,17 +189,21 @@ void Form_Zero_check::Zero_Check_Verify() {
                               PromptIcon::Warning);
 }
 
+void Form_Zero_check::setBusy(bool busy) {
+    for (QWidget* w : {static_cast<QWidget*>(commandLog_), static_cast<QWidget*>(commandCertificate_),
+                       static_cast<QWidget*>(commandExit_), static_cast<QWidget*>(commandFilename_)})
+        w->setEnabled(!busy);
+    progress_->setVisible(busy);
+}
+
 void Form_Zero_check::setRunning(bool running) {
     running_ = running;
     control_ = ZeroRunControl::Continue;
-    for (QWidget* w : {static_cast<QWidget*>(commandLog_), static_cast<QWidget*>(commandCertificate_),
-                       static_cast<QWidget*>(commandExit_), static_cast<QWidget*>(commandFilename_)})
-        w->setEnabled(!running);
+    setBusy(running);
     commandVerify_->setEnabled(true);
     commandVerify_->setText(kZeroIdleCaption);
     commandVerify_->setToolTip(running ? QStringLiteral("Click to abort the run") : QString());
     progress_->setRange(0, 0); // busy until the meter's first countdown tells how long the run takes
-    progress_->setVisible(running);
 }
 
 void Form_Zero_check::showProgress(int countdown, double drift) {
@@ -195,7 +221,7 @@ void Form_Zero_check::showResult(const ZeroRunResult& result) {
     textPerformedBy_->setText(result.record.performedBy);
     textMeterTag_->setText(result.record.tag);
     textComments_->setText(result.record.comments);
-    commandCertificate_->setVisible(bool(certificate_));
+    commandCertificate_->show();
 }
 
 void Form_Zero_check::stopRun() {
@@ -224,15 +250,15 @@ void Form_Zero_check::filenameClicked() {
 }
 
 void Form_Zero_check::exitClicked() {
-    if (running_)
+    if (running_ || makingCertificate_)
         return;
     StoreZeroLogPath(ctx_.settings, ctx_.zeroLogFileName);
     close();
 }
 
 void Form_Zero_check::closeEvent(QCloseEvent* event) {
-    // A run in progress ends judged and logged; until then the window stays.
-    if (running_) {
+    // A run in progress ends judged and logged, and a certificate is finished; until then the window stays.
+    if (running_ || makingCertificate_) {
         event->ignore();
         return;
     }

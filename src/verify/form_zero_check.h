@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 struct AppContext;
 class QLabel;
 class QLineEdit;
@@ -32,8 +30,8 @@ public:
     // The program is ending: a run in progress stops at once, unjudged.
     void stopRun();
 
-    // What View Certificate does; the button stays hidden while there is none.
-    void setCertificateAction(std::function<void()> action);
+    // The certificate of the meter's latest logged run, as a PDF beside the log.
+    void makeCertificate();
 
     Form_valix_log* logViewer() const { return logViewer_; }
 
@@ -46,13 +44,15 @@ private:
     void logClicked();
     void filenameClicked();
     void exitClicked();
+    // While a run or the certificate is in progress, the window cannot be left and nothing else starts.
+    void setBusy(bool busy);
     void setRunning(bool running);
     void showProgress(int countdown, double drift);
     void showResult(const ZeroRunResult& result);
 
     AppContext& ctx_;
-    std::function<void()> certificate_;
     bool running_ = false;
+    bool makingCertificate_ = false;
     ZeroRunControl control_ = ZeroRunControl::Continue;
     QPointer<Form_valix_log> logViewer_;
 
