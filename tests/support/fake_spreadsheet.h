@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // A spreadsheet program in memory: it keeps what was written, fails where a test says, and writes its
@@ -25,12 +26,16 @@ public:
     QString failingCell; // writing this cell fails
     QStringList sheetsOfOpenedFiles{QStringLiteral("Zero DRIFT-SCAN certificate")};
 
+    std::function<void()> onStart; // runs inside start(), as a slow office start would let it
+
     QStringList calls;
     QMap<Workbook, Book> books;
     bool quitCalled = false;
 
     QString start() override {
         calls << QStringLiteral("start");
+        if (onStart)
+            onStart();
         return startError;
     }
     QString openWorkbook(const QString& path, Workbook& workbook) override {

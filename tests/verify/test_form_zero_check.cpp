@@ -1,8 +1,10 @@
 // The zero verification window in the running program: opened from the main window behind the password
 // gate, a run with the window's real timers, the abort, the log viewer, the log's path, and the window
 // held open while a run is in progress.
+#include "support/fake_spreadsheet.h"
 #include "support/main_fixture.h"
 #include "verify/form_zero_check_opener.h"
+#include "verify/zero_certificate.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -181,6 +183,47 @@ private slots:
         QCOMPARE(rig.f.settings.value("ZRO", "Filename", QString()), rig.logPath);
         rig.button("Command_exit")->click();
         QCOMPARE(rig.f.settings.value("ZRO", "Filename", QString()), moved);
+    }
+
+    // After a run, View Certificate makes the PDF beside the log and opens it; while the office works the
+    // window cannot be left and the progress says what is going on.
+    void certificateAfterARun() {
+        ZeroWindowRig rig;
+        FakeSpreadsheet office;
+        rig.f.ctx->spreadsheets.setFactory(FakeSpreadsheet::factoryFor(office));
+        QStringList opened;
+        rig.f.ctx->openDocument = [&opened](const QString& path) { opened << path; };
+        QFile(rig.f.programDir.filePath(kCertificateTemplateName)).open(QIODevice::WriteOnly);
+        Form_Zero_check* window = rig.open();
+        QVERIFY(window);
+        rig.button("Command_verify")->click();
+        QVERIFY(rig.button("Command_certificate")->isVisible());
+
+        struct Seen {
+            bool exitEnabled = true, verifyEnabled = true, stayedOpen = false;
+            QString step;
+        } seen;
+        office.onStart = [&] {
+            seen.exitEnabled = rig.button("Command_exit")->isEnabled();
+            seen.verifyEnabled = rig.button("Command_verify")->isEnabled();
+            seen.step = rig.child<QProgressBar>("Progress_countdown")->text();
+            window->close();
+            seen.stayedOpen = window->isVisible();
+        };
+        rig.f.prompter.shown.clear();
+        rig.button("Command_certificate")->click();
+
+        QCOMPARE(rig.f.prompter.messageTexts(), QStringList());
+        QVERIFY(!seen.exitEnabled);
+        QVERIFY(!seen.verifyEnabled);
+        QVERIFY(seen.stayedOpen);
+        QCOMPARE(seen.step, QString("Starting LibreOffice"));
+        const QString pdf = ZeroCertificatePdfPath(rig.logPath, "73041872", rig.f.sim.clock.now().date());
+        QCOMPARE(opened, QStringList{pdf});
+        QVERIFY(QFileInfo::exists(pdf));
+        QVERIFY(rig.button("Command_exit")->isEnabled());
+        QVERIFY(rig.button("Command_verify")->isEnabled());
+        QVERIFY(rig.child<QProgressBar>("Progress_countdown")->isHidden());
     }
 
     void failedLogWriteIsTold() {
