@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
     const QString programDir = QCoreApplication::applicationDirPath();
     const QString logPath = program.folder.filePath(QStringLiteral("Zero_DRIFT_SCAN_log.txt"));
     ZeroLogRecord record;
-    record.serial = QString::fromStdString(program.meter.param(34)).mid(5);
+    record.serial = QString::fromStdString(program.meter.param(34));
     record.when = clock.now();
     record.drift = 0.12;
     record.resultWord = QStringLiteral("ZRO DRIFT-SKAN PASS ");
