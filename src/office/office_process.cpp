@@ -65,7 +65,7 @@ QString OfficeProcess::launch() {
     if (QString error = seedProfile(); !error.isEmpty())
         return error;
     // A new pipe name for every start: a client never reaches an office that is still going down.
-    pipeName_ = QStringLiteral("q7300_%1_%2").arg(QFileInfo(profile_->path()).fileName()).arg(++launches_);
+    pipeName_ = QStringLiteral("%1_%2").arg(QFileInfo(profile_->path()).fileName()).arg(++launches_);
     const QString profileUrl = QUrl::fromLocalFile(profile_->path()).toString(QUrl::FullyEncoded);
 
     // Everything the child needs is made before the fork: after it, the child may only make
