@@ -8,6 +8,9 @@ packages=(
     cmake make g++ pkg-config
     qt6-base-dev qt6-qpa-plugins qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
     fonts-dejavu-core
+    # The office module: Calc without a GUI and its SDK, the fonts that give Excel's column widths; the
+    # office tests read the PDFs and the xlsx files it writes.
+    libreoffice-calc-nogui libreoffice-dev fonts-liberation2 fonts-crosextra-carlito poppler-utils unzip
     xvfb xauth
     locales
 )
