@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -128,8 +129,7 @@ bool OfficeProcess::running() {
     if (reaped < 0 && errno == ECHILD && ::kill(pid_, 0) == 0)
         return true;
     // Reaped now, or already gone without a status to learn.
-    status_ = reaped == pid_ ? status : -1;
-    pid_ = -1;
+    ended(reaped == pid_ ? status : -1);
     return false;
 }
 
@@ -168,8 +168,19 @@ void OfficeProcess::kill() {
     do {
         reaped = waitpid(pid_, &status, 0);
     } while (reaped < 0 && errno == EINTR);
-    status_ = reaped == pid_ ? status : -1;
+    ended(reaped == pid_ ? status : -1);
+}
+
+void OfficeProcess::ended(int status) {
+    status_ = status;
     pid_ = -1;
+    // An office that did not end the orderly way leaves the socket of its pipe behind, named after the
+    // user and the pipe.
+    const QByteArray socketPath =
+        QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(pipeName_).toLocal8Bit();
+    struct stat socketStatus {};
+    if (lstat(socketPath.constData(), &socketStatus) == 0 && S_ISSOCK(socketStatus.st_mode))
+        unlink(socketPath.constData());
 }
 
 void OfficeProcess::removeProfile() {

@@ -38,6 +38,8 @@ public:
 
 private:
     QString seedProfile();
+    // Records how the process ended, once it has been reaped.
+    void ended(int status);
 
     std::unique_ptr<QTemporaryDir> profile_;
     QString pipeName_;

@@ -34,6 +34,17 @@ QString ProfileFolder(pid_t pid) {
     return {};
 }
 
+// The socket file of the pipe an office listens on, from its command line.
+QString PipeSocket(pid_t pid) {
+    const QString option = QStringLiteral("--accept=pipe,name=");
+    for (const QString& argument : CommandLine(pid))
+        if (argument.startsWith(option))
+            return QStringLiteral("/tmp/OSL_PIPE_%1_%2")
+                .arg(getuid())
+                .arg(argument.mid(option.size()).section(u';', 0, 0));
+    return {};
+}
+
 // Writes a row and reads it back: the office is there and works.
 QString WriteAndReadBack(SpreadsheetApp& office, SpreadsheetApp::Workbook workbook) {
     const SheetRow row{"back", 7.5};
@@ -82,11 +93,18 @@ private slots:
     }
 
     void startNoticesAKilledOffice() {
+        const QList<OfficeChild> killed = OfficeChildren();
+        QCOMPARE(killed.size(), 1);
+        const QString socket = PipeSocket(killed[0].pid);
+        QVERIFY2(QFileInfo::exists(socket), qPrintable(socket));
         QVERIFY(KillOffices());
+
         QCOMPARE(office_->start(), QString());
         const QList<OfficeChild> children = OfficeChildren();
         QCOMPARE(children.size(), 1);
-        QVERIFY(children[0].state != 'Z');
+        QVERIFY(children[0].pid != killed[0].pid && children[0].state != 'Z');
+        // A killed office cannot remove its pipe's socket itself.
+        QVERIFY2(!QFileInfo::exists(socket), qPrintable(socket));
     }
 
     void newWorkbookStartsAKilledOfficeByItself() {
