@@ -9,9 +9,9 @@ packages=(
     qt6-base-dev qt6-qpa-plugins qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
     fonts-dejavu-core
     # The certificate and the data log's workbooks go through LibreOffice Calc, driven headless; the SDK
-    # builds the module that talks to it, the fonts give spreadsheet column widths their usual metrics,
-    # and pdftotext lets the tests read a certificate back.
-    libreoffice-calc-nogui libreoffice-dev fonts-liberation2 fonts-crosextra-carlito poppler-utils
+    # builds the module that talks to it, the fonts give spreadsheet column widths their usual metrics, and
+    # the tests read back the PDFs (pdftotext) and the xlsx files (unzip) it writes.
+    libreoffice-calc-nogui libreoffice-dev fonts-liberation2 fonts-crosextra-carlito poppler-utils unzip
     xvfb xauth
     locales
 )
