@@ -4,6 +4,7 @@
 #include "link/meter_port.h"
 #include "link/param_reads.h"
 #include "main/access_control.h"
+#include "main/data_log_state.h"
 #include "main/live_values.h"
 #include "main/main_procedures.h"
 #include "platform/prompter.h"
@@ -51,6 +52,7 @@ struct AppContext {
     MeterIdentity identity;
     SharedFlags flags;
     QString zeroLogFileName; // the zero verification log, read from the settings when its window loads
+    DataLogShared dataLog;   // the data logger's state, kept while its window is closed
     Catalogue catalogue;     // built once the meter's version is known
     ParamReader reads{link, prompter, catalogue};
     AccessState access;
