@@ -4,6 +4,7 @@
 #include "config/form_rs485.h"
 #include "config/form_tool_window_opener.h"
 #include "config/form_unit_select1_opener.h"
+#include "datalog/form_log_recorder_opener.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
 #include "link/port_scan.h"
@@ -157,14 +158,18 @@ int main(int argc, char* argv[]) {
     ConfigWindowOpener configuration(context, printer, configOpeners);
     SimulationWindowOpener simulation(context, [&window] { window.startPolling(); });
     ZeroCheckWindowOpener zeroCheck(context);
+    DataLogWindowOpener dataLogger(context);
     MainWindowOpeners openers;
     openers.configuration = [&configuration] { configuration.open(); };
+    openers.dataLogger = [&dataLogger] { dataLogger.open(); };
     openers.simulation = [&simulation] { simulation.open(); };
     openers.zeroCheck = [&zeroCheck] { zeroCheck.open(); };
     openers.charts = [&charts](const QRect& chart1, const QRect& chart2) { charts.open(chart1, chart2); };
     window.setOpeners(std::move(openers));
     // A run that waits for the meter holds up the end of the program until it has stopped.
     QObject::connect(&window, &Form_main::exitRequested, &app, [&zeroCheck] { zeroCheck.programEnding(); });
+    // A logging run ends with its workbook saved and closed.
+    QObject::connect(&window, &Form_main::exitRequested, &app, [&dataLogger] { dataLogger.programEnding(); });
     QObject::connect(&window, &Form_main::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // The start-up runs before the window appears: the port window is all the user sees until then.
     if (window.load() == Form_main::LoadResult::Cancelled)
