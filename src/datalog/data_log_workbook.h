@@ -47,7 +47,8 @@ public:
     void append(QList<LogItem> items);
     // Writes the rows handed over so far, then saves the workbook under its name.
     void save();
-    // The last save, then the workbook closed.
+    // The last save (its failure told as any save's), then the workbook closed ("Error closing file " when
+    // it cannot be).
     void finish();
     // Returns once everything handed over so far is done.
     void wait();
