@@ -99,7 +99,17 @@ void DataLogWorkbook::append(QList<LogItem> items) {
 }
 
 void DataLogWorkbook::save() {
+    {
+        std::lock_guard lock(mutex_);
+        if (saveWaiting_)
+            return;
+        saveWaiting_ = true;
+    }
     post([this] {
+        {
+            std::lock_guard lock(mutex_);
+            saveWaiting_ = false;
+        }
         write();
         saveNow();
     });
