@@ -7,6 +7,7 @@
 #include "support/scripted_prompter.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,7 +80,9 @@ private slots:
         if (!name.endsWith("xlsx") || QStandardPaths::findExecutable("unzip").isEmpty())
             return;
         const QString styles = Unzipped(fileName, "xl/styles.xml");
-        QVERIFY2(styles.contains(R"(formatCode="m/d/yy h:mm:ss")"), qPrintable(styles.left(1500)));
+        // The office tags the format with its language and escapes the blank: the same format to Excel.
+        QVERIFY2(styles.contains(QRegularExpression(R"(formatCode="(\[\$-409\])?m/d/yy\\? h:mm:ss")")),
+                 qPrintable(styles.left(1500)));
     }
 };
 
