@@ -66,9 +66,10 @@ signals:
     void textChanged(const QString& text);
 
 private:
-    bool checksPass(const QString& fileName);
+    bool checksPass(const QString& fileName, int sampleSeconds);
+    // The first tick of a run: the overwrite question, then a new workbook headed at row 9.
     bool beginWorkbook();
-    void sample();
+    SheetRow headingRow() const;
     void report(const QString& message);
 
     DataLogShared& shared_;
@@ -82,6 +83,7 @@ private:
     bool workbookStarted_ = false;
     bool selectionChanged_ = false;
     bool forceSample_ = false;
-    bool ticking_ = false; // the overwrite question is up
+    bool asking_ = false;  // the overwrite question is up: ticks wait
+    bool reading_ = false; // readValues is waiting for the meter
     bool windowReads_ = false;
 };

@@ -45,9 +45,11 @@ public:
     void begin();
     // Rows to write at the next save.
     void append(QList<LogItem> items);
-    // Writes the rows handed over so far, then saves the workbook under its name.
+    // Writes the rows handed over so far, then saves the workbook under its name. A save asked for while
+    // another is still waiting to begin is that same save.
     void save();
-    // The last save, then the workbook closed.
+    // The last save (its failure told as any save's), then the workbook closed ("Error closing file " when
+    // it cannot be).
     void finish();
     // Returns once everything handed over so far is done.
     void wait();
@@ -76,6 +78,7 @@ private:
     QList<LogItem> handedOver_;
     bool busy_ = false;
     bool stopping_ = false;
+    bool saveWaiting_ = false;
     QString currentFile_;
 
     // The workbook's thread alone.

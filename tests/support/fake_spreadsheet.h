@@ -3,12 +3,14 @@
 #include "platform/spreadsheet_app.h"
 #include "platform/spreadsheet_host.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QMap>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // A spreadsheet program in memory: it keeps what was written, fails where a test says, and writes its
 // PDF and workbook files as plain text (the cells, one "C9=text" per line) so a test can read them.
@@ -27,6 +29,7 @@ public:
     QStringList sheetsOfOpenedFiles{QStringLiteral("Zero DRIFT-SCAN certificate")};
 
     std::function<void()> onStart; // runs inside start(), as a slow office start would let it
+    std::function<void()> onSave;  // runs inside saveAs(), on the caller's thread
 
     QStringList calls;
     QMap<Workbook, Book> books;
@@ -59,22 +62,36 @@ public:
     QString writeRows(Workbook workbook, const QString& sheet, const QString& topLeft,
                       const QList<SheetRow>& rows) override {
         calls << QStringLiteral("write ") + topLeft;
-        if (!book(workbook) || !findSheet(workbook, sheet).isEmpty())
+        const QString name = sheetName(workbook, sheet);
+        if (!book(workbook) || !findSheet(workbook, name).isEmpty())
             return QStringLiteral("no such sheet");
         if (topLeft == failingCell)
             return QStringLiteral("the cell is protected");
-        if (rows.size() == 1 && rows[0].size() == 1)
-            books[workbook].cells[sheet][topLeft] = rows[0][0];
+        const auto [column, row] = cellPosition(topLeft);
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            for (qsizetype c = 0; c < rows[r].size(); ++c)
+                books[workbook].cells[name][cellName(column + int(c), row + int(r))] = rows[r][c];
         return QString();
     }
     QString readRows(Workbook, const QString&, const QString&, QList<SheetRow>&) override {
         return QStringLiteral("not kept by the fake");
     }
-    QString setNumberFormat(Workbook, const QString&, const QString&, const QString&) override { return {}; }
-    QString centre(Workbook, const QString&, const QString&) override { return {}; }
-    QString setColumnWidth(Workbook, const QString&, int, double) override { return {}; }
+    QString setNumberFormat(Workbook, const QString&, const QString& range, const QString& format) override {
+        calls << QStringLiteral("format ") + range + u' ' + format;
+        return {};
+    }
+    QString centre(Workbook, const QString&, const QString& range) override {
+        calls << QStringLiteral("centre ") + range;
+        return {};
+    }
+    QString setColumnWidth(Workbook, const QString&, int column, double characters) override {
+        calls << QStringLiteral("width %1 %2").arg(column).arg(characters);
+        return {};
+    }
     QString saveAs(Workbook workbook, const QString& path) override {
         calls << QStringLiteral("save ") + path;
+        if (onSave)
+            onSave();
         return saveError.isEmpty() ? writeCells(workbook, path) : saveError;
     }
     QString exportPdf(Workbook workbook, const QString& sheet, const QString& range,
@@ -105,6 +122,15 @@ public:
         return {};
     }
 
+    // A cell's value as the fake's files keep it: dates in ISO form, numbers with a point.
+    static QString CellText(const QVariant& value) {
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().toString(Qt::ISODate);
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int)
+            return QString::number(value.toDouble(), 'g', 15);
+        return value.toString();
+    }
+
     // A host that hands out this fake, which the test keeps owning.
     static SpreadsheetHost::Factory factoryFor(FakeSpreadsheet& fake) {
         return [&fake](QString&) -> std::unique_ptr<SpreadsheetApp> { return std::make_unique<Proxy>(fake); };
@@ -117,15 +143,35 @@ public:
         };
     }
 
+    static QString cellName(int column, int row) {
+        QString name;
+        for (int c = column + 1; c > 0; c = (c - 1) / 26)
+            name.prepend(QChar(u'A' + (c - 1) % 26));
+        return name + QString::number(row);
+    }
+
 private:
     bool book(Workbook workbook) const { return books.contains(workbook) && books[workbook].open; }
+    QString sheetName(Workbook workbook, const QString& sheet) const {
+        return sheet.isEmpty() && books.contains(workbook) && !books[workbook].sheets.isEmpty()
+                   ? books[workbook].sheets.first()
+                   : sheet;
+    }
+    // "C9" as column 2 (from 0) and row 9.
+    static std::pair<int, int> cellPosition(const QString& cell) {
+        int column = 0;
+        qsizetype i = 0;
+        for (; i < cell.size() && cell[i].isLetter(); ++i)
+            column = column * 26 + (cell[i].toUpper().unicode() - u'A' + 1);
+        return {column - 1, cell.mid(i).toInt()};
+    }
     QString writeCells(Workbook workbook, const QString& path) {
         QFile file(path);
         if (!book(workbook) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return QStringLiteral("cannot write ") + path;
         for (const auto& sheet : books[workbook].cells)
             for (auto c = sheet.begin(); c != sheet.end(); ++c)
-                file.write((c.key() + u'=' + c.value().toString() + u'\n').toUtf8());
+                file.write((c.key() + u'=' + CellText(c.value()) + u'\n').toUtf8());
         return QString();
     }
 
