@@ -19,8 +19,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTimer>
@@ -189,6 +192,8 @@ QWidget* Form_log_recorder::buildBottomRow() {
 }
 
 void Form_log_recorder::buildLayout() {
+    // Made in the order of the window from top to bottom, which is also the order of the Tab key.
+    QWidget* fileFrame = buildFileFrame();
     QGroupBox* gridFrame = Frame(QStringLiteral("Frame2"), QStringLiteral("Data Selected"), this);
     grid_ = new QTableWidget(0, kGridColumns, gridFrame);
     grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
@@ -203,6 +208,7 @@ void Form_log_recorder::buildLayout() {
     header->setSectionResizeMode(kIndexColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(kValueColumn, QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
     const int charWidth = grid_->fontMetrics().averageCharWidth();
     grid_->setColumnWidth(kValueColumn, charWidth * 12);
     // Every loggable parameter fits without scrolling, its heading and its value beside it.
@@ -247,11 +253,40 @@ void Form_log_recorder::buildLayout() {
     lower->addWidget(logFrame, 5892);
     lower->addLayout(sampleColumn, 2295);
 
+    content_ = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(content_);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(fileFrame);
+    contentLayout->addLayout(middle, 1);
+    contentLayout->addLayout(lower, 1);
+    // On a screen too small for every control the window scrolls rather than cutting any off; the state of
+    // logging and the buttons stay in sight below.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("logScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content_);
+    bottomRow_ = buildBottomRow();
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(buildFileFrame());
-    layout->addLayout(middle, 1);
-    layout->addLayout(lower, 1);
-    layout->addWidget(buildBottomRow());
+    layout->addWidget(scroll, 1);
+    layout->addWidget(bottomRow_);
+}
+
+void Form_log_recorder::fitToScreen() {
+    const QMargins margins = layout()->contentsMargins();
+    QSize wanted(content_->sizeHint().width() + margins.left() + margins.right(),
+                 content_->sizeHint().height() + layout()->spacing() + bottomRow_->sizeHint().height() +
+                     margins.top() + margins.bottom());
+    // The frame (title bar and borders) is not known before the window is shown; leave room for a usual one.
+    if (const QScreen* screen = this->screen()) {
+        const QSize area = screen->availableGeometry().adjusted(0, 0, -16, -40).size();
+        // A window that scrolls up and down keeps its width beside the scroll bar.
+        if (wanted.height() > area.height())
+            wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        wanted = wanted.boundedTo(area);
+    }
+    resize(wanted);
 }
 
 void Form_log_recorder::load() {
@@ -285,6 +320,8 @@ void Form_log_recorder::load() {
     comboSec_->setCurrentIndex(parts.seconds);
     loading_ = false;
     sampleTimeChosen(true);
+    // The list would otherwise take the focus and mark its first entry, which looks selected.
+    btnEnable_->setFocus();
 
     if (!windowReads_) {
         run_.setWindowReads(true);
@@ -337,6 +374,9 @@ void Form_log_recorder::showLogging(bool on) {
 void Form_log_recorder::showLogText(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // The line being filled next is empty; shown, it would push the oldest line out of sight.
+    while (shown.endsWith(u'\n'))
+        shown.chop(1);
     textLog_->setPlainText(shown);
 }
 

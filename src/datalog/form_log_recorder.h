@@ -26,6 +26,9 @@ public:
     // the grid refresh runs every second.
     void load();
 
+    // The size that shows every control, as far as the screen allows; the rest scrolls.
+    void fitToScreen();
+
     // One refresh of the grid: each selected parameter's value, read from the meter.
     void UpdateLogGrid();
 
@@ -68,6 +71,8 @@ private:
     bool closeReady_ = false;
     bool windowReads_ = false;
 
+    QWidget* content_ = nullptr;
+    QWidget* bottomRow_ = nullptr;
     QPushButton* commandFileSelect_ = nullptr;
     QPlainTextEdit* txtFileName_ = nullptr;
     QTableWidget* grid_ = nullptr;

@@ -33,7 +33,7 @@ void DataLogWindowOpener::open() {
     }
     window_ = new Form_log_recorder(ctx_, run_);
     window_->load();
-    window_->adjustSize();
+    window_->fitToScreen();
     CentreOnScreen(*window_);
     window_->show();
     BringToFront(*window_);
