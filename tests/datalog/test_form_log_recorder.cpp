@@ -232,6 +232,33 @@ private slots:
         QCOMPARE(rig.cell(1, 2), shownBefore);
     }
 
+    // Exit while the grid's timer waits for the meter: the window stays until that refresh has ended, then
+    // closes by itself with the sample time kept.
+    void exitWaitsForARunningRefresh() {
+        LogWindowRig rig;
+        Form_log_recorder* window = rig.openFromMainWindow();
+        QVERIFY(window);
+        const int last = int(rig.f.ctx->catalogue.LoggableParams.size()) - 1;
+        const std::string read = "R " + std::to_string(rig.f.ctx->catalogue.LoggableParams.back());
+        rig.selectRows({last});
+        rig.child<QComboBox>("Combo_min")->setCurrentIndex(2);
+        rig.f.sim.meter->delayReplies(-1, 60, read);
+
+        bool stayedOpen = false;
+        auto* poll = new QTimer(window);
+        QObject::connect(poll, &QTimer::timeout, [&] {
+            if (!rig.f.sim.commands().contains(QString::fromStdString(read)))
+                return;
+            poll->stop();
+            rig.button("Command_exit")->click();
+            stayedOpen = rig.opener->window() && rig.opener->window()->isVisible();
+        });
+        poll->start(5);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.opener->window(), 20000);
+        QVERIFY(stayedOpen);
+        QCOMPARE(rig.f.settings.value(kSampleTimeSection, kSampleTimeKey, QString()), QString("125"));
+    }
+
     void startWithNothingSelectedIsRefused() {
         LogWindowRig rig;
         QVERIFY(rig.open());
