@@ -34,8 +34,11 @@ Sequence<PropertyValue> Properties(std::initializer_list<PropertyValue> properti
     return sequence;
 }
 
-Sequence<PropertyValue> HiddenLoad() {
-    return Properties({Property("Hidden", Any(true)), Property("ReadOnly", Any(false)),
+// A file is opened as a template, a new document with its content: it is only ever written elsewhere
+// (saveAs stores a copy), and an office that opens the file itself refuses it, with no one to ask, while
+// a lock file of an office that died lies beside it.
+Sequence<PropertyValue> HiddenLoad(bool asTemplate) {
+    return Properties({Property("Hidden", Any(true)), Property("AsTemplate", Any(asTemplate)),
                        Property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE))});
 }
 
@@ -43,12 +46,12 @@ Sequence<PropertyValue> HiddenLoad() {
 
 Reference<css::lang::XComponent> LoadWorkbook(const Reference<css::frame::XComponentLoader>& loader,
                                               const QString& path) {
-    return loader->loadComponentFromURL(FileUrl(path), rtl::OUString("_blank"), 0, HiddenLoad());
+    return loader->loadComponentFromURL(FileUrl(path), rtl::OUString("_blank"), 0, HiddenLoad(true));
 }
 
 Reference<css::lang::XComponent> NewWorkbook(const Reference<css::frame::XComponentLoader>& loader) {
     return loader->loadComponentFromURL(rtl::OUString("private:factory/scalc"), rtl::OUString("_blank"), 0,
-                                        HiddenLoad());
+                                        HiddenLoad(false));
 }
 
 void StoreWorkbook(const Reference<css::lang::XComponent>& workbook, const QString& path) {

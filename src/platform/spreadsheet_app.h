@@ -25,7 +25,8 @@ public:
 
     // Starts the office, or makes sure the running one still answers (starting it again after a crash).
     virtual QString start() = 0;
-    // Opens a workbook file without showing it, or adds a new workbook with one empty sheet.
+    // Opens a workbook file without showing it, as a new workbook with the file's content (the file itself
+    // is never written; saveAs writes a copy), or adds a new workbook with one empty sheet.
     virtual QString openWorkbook(const QString& path, Workbook& workbook) = 0;
     virtual QString addWorkbook(Workbook& workbook) = 0;
     // An empty text when the workbook has a sheet of that name.

@@ -9,6 +9,7 @@
 #include "verify/zero_log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -108,6 +109,30 @@ private slots:
         QCOMPARE(QDir(root.path()).entryList({"*.pdf"}, QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(QDir(root.filePath("a")).entryList({"*.pdf"}, QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(Run("pdftotext", {result.pdfPath, "-"}).contains("----")); // no record of such a meter
+    }
+
+    // An office killed while it held the template leaves its lock file behind; the next certificate must
+    // not be refused for it.
+    void staleLockBesideTheTemplate() {
+        SimFixture sim;
+        QVERIFY(sim.start());
+        QTemporaryDir programDir;
+        QVERIFY(QFile::copy(QDir(kProgramDir).filePath(kCertificateTemplateName),
+                            programDir.filePath(kCertificateTemplateName)));
+        QFile lock(programDir.filePath(".~lock." + kCertificateTemplateName + "#"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(",root,vm,15.12.2026 18:06,file:///tmp/q7300-office-gone;");
+        lock.close();
+        QTemporaryDir logDir;
+        ScriptedPrompter prompter;
+        prompter.expectNothing();
+
+        const ZeroCertificateResult result =
+            MakeZeroCertificate(*sim.link, host_, prompter, programDir.path(),
+                                logDir.filePath("Zero_DRIFT_SCAN_log.txt"), QDate(2024, 3, 5));
+
+        QCOMPARE(prompter.strictViolations(), QString());
+        QCOMPARE(result.outcome, ZeroCertificateResult::Outcome::PdfWritten);
     }
 };
 
