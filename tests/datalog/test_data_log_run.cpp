@@ -1,9 +1,11 @@
 // A logging run against a spreadsheet office in memory, on a clock the test moves: the rows and their
 // elapsed seconds, the headings and blocks, the start checks, the overwrite question, the saves off the
 // window's thread, the .xls row limit, and the readings it takes while no window does.
+#include "catalogue/param_catalogue.h"
 #include "datalog/data_log_format.h"
 #include "datalog/data_log_run.h"
 #include "datalog/data_log_settings.h"
+#include "link/meter_units.h"
 #include "platform/clock.h"
 #include "support/fake_spreadsheet.h"
 #include "support/locale_scope.h"
@@ -11,6 +13,7 @@
 
 #include <QFile>
 #include <QSemaphore>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +91,33 @@ private slots:
         const SampleTimeParts parts = SplitSampleTime(seconds);
         QCOMPARE(parts, (SampleTimeParts{hours, minutes, rest}));
         QCOMPARE(SampleSecondsOf(parts), std::min(seconds, kMaxSampleSeconds));
+    }
+
+    // Every loggable parameter's heading carries its own unit: the meter's current unit by its kind, its
+    // fixed text, or empty brackets, whatever parameter comes before it.
+    void headingsOfTheLoggableParameters() {
+        Catalogue catalogue;
+        BuildCatalogue(catalogue, "MK3 V5.21");
+        CurrentUnits units;
+        units.FlowUnitName = "SCFM";
+        units.TotalUnitName = "SCF";
+        units.TempUnitName = "Deg F";
+        units.VelocityUnitName = "SFPM";
+        QCOMPARE(catalogue.LoggableParams.size(), std::size_t(7));
+        QSet<qint32> kinds;
+        for (qint16 number : catalogue.LoggableParams) {
+            const ParamDef& def = catalogue.ParamTable[number];
+            kinds << def.UnitKind;
+            const QString expected = def.UnitKind == UnitKinds::Flow          ? "SCFM"
+                                     : def.UnitKind == UnitKinds::Total       ? "SCF"
+                                     : def.UnitKind == UnitKinds::Temperature ? "Deg F"
+                                     : def.UnitKind == UnitKinds::Velocity    ? "SFPM"
+                                     : def.UnitKind == UnitKinds::FixedText   ? def.UnitText
+                                                                              : "";
+            QCOMPARE(LogHeading(catalogue, units, number), def.Name + " [" + expected + "]");
+        }
+        QVERIFY(kinds.contains(UnitKinds::Flow)); // the list holds the flow itself
+        QCOMPARE(LogHeading(catalogue, units, 9999), QString(" []"));
     }
 
     void rowsEveryFiveSeconds() {
