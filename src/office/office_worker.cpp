@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <csignal>
 #include <future>
 #include <optional>
+#include <pthread.h>
 
 struct OfficeWorker::Job {
     std::function<void()> work;
@@ -52,6 +54,14 @@ void OfficeWorker::run(const std::function<void()>& job) {
 }
 
 void OfficeWorker::loop() {
+    // The office's bridge writes to a pipe whose other end dies with the office: a write after a crash
+    // would end the whole program by SIGPIPE. Blocked here, the write fails instead and the call reports
+    // the office stopped. The bridge's own threads are started from this one and inherit the mask; the
+    // office itself is started with no signal blocked.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     for (;;) {
         std::shared_ptr<Job> job;
         {
