@@ -22,9 +22,9 @@ qsizetype SecondBlank(const QString& reply) {
     return first < 0 ? -1 : reply.indexOf(u' ', first + 1);
 }
 
-// The unit appended by a unit kind; kind 6 carries its own text. Kinds the list does not know append
-// nothing, not even the blank.
-std::optional<QString> UnitOf(qint32 kind, const QString& unitText, const CurrentUnits& units) {
+} // namespace
+
+std::optional<QString> ParamUnitOf(qint32 kind, const QString& unitText, const CurrentUnits& units) {
     switch (kind) {
     case UnitKinds::Flow:
         return units.FlowUnitName;
@@ -44,6 +44,8 @@ std::optional<QString> UnitOf(qint32 kind, const QString& unitText, const Curren
         return std::nullopt;
     }
 }
+
+namespace {
 
 // A text that is a number as a whole, blanks around it aside ("12.5", "-3", "1E+16"); a unit or a word
 // after it makes it text.
@@ -71,7 +73,7 @@ QString ServiceParamText(const QString& reply, const ParamDef& param, const Curr
     if (param.ValueFormat == QLatin1String("%s"))
         return valueText;
     QString text = NumberText(LeadingNumber(valueText), param.DisplayFormat);
-    if (const std::optional<QString> unit = UnitOf(param.UnitKind, param.UnitText, units))
+    if (const std::optional<QString> unit = ParamUnitOf(param.UnitKind, param.UnitText, units))
         text += u' ' + *unit;
     // The meter's other spelling marks a value it could not compute.
     if (reply.contains(QLatin1String("Nan")))
@@ -101,7 +103,7 @@ QString ServiceVariableText(const QString& reply, const DisplayRowDef& row, cons
     else
         text = IsNumericText(valueText) ? FormatNumber(value, row.DisplayFormat) : valueText;
     if (row.UnitKind != UnitKinds::Pressure)
-        if (const std::optional<QString> unit = UnitOf(row.UnitKind, row.UnitText, units))
+        if (const std::optional<QString> unit = ParamUnitOf(row.UnitKind, row.UnitText, units))
             text += u' ' + *unit;
     return text;
 }

@@ -46,23 +46,15 @@ int AlarmLabelCount(AlarmWording wording) {
     return wording == AlarmWording::Main ? 4 : 6;
 }
 
-AlarmLabels DecodeAlarms(bool replied, const QString& reply, AlarmWording wording) {
-    AlarmLabels out;
-    out.replied = replied;
-    if (!replied)
-        return out;
-    if (reply == QLatin1String("R 106 0") || reply.contains(QLatin1String("None"))) {
-        out.texts << QStringLiteral("No alarms");
-        return out;
-    }
+QStringList StatusAlarmTexts(const QString& reply, AlarmWording wording) {
+    if (reply == QLatin1String("R 106 0") || reply.contains(QLatin1String("None")))
+        return {QStringLiteral("No alarms")};
     bool isNumber = false;
     const double number = ReplyText(reply, 6).trimmed().toDouble(&isNumber);
     // Beyond the range of whole numbers the word cannot be read bit by bit.
     constexpr double kLimit = 9.2e18;
-    if (!isNumber || !std::isfinite(number) || std::fabs(number) >= kLimit) {
-        out.texts << QStringLiteral("Unknown alarm");
-        return out;
-    }
+    if (!isNumber || !std::isfinite(number) || std::fabs(number) >= kLimit)
+        return {QStringLiteral("Unknown alarm")};
     // Negative words are read in two's complement, as the meter sends a signed status. A word of 32768 or
     // more does not fit the main window's 16 bits; it shows the bits that are set like any other word.
     const long long value = RoundHalfEven(number);
@@ -72,7 +64,15 @@ AlarmLabels DecodeAlarms(bool replied, const QString& reply, AlarmWording wordin
             all << BitLabel(bit, wording);
     if (value < 0 || value >= (1LL << kTopBit))
         all << BitLabel(kTopBit, wording);
+    return all;
+}
 
+AlarmLabels DecodeAlarms(bool replied, const QString& reply, AlarmWording wording) {
+    AlarmLabels out;
+    out.replied = replied;
+    if (!replied)
+        return out;
+    const QStringList all = StatusAlarmTexts(reply, wording);
     const int room = AlarmLabelCount(wording);
     out.texts = all.mid(0, room);
     // The main window drops the texts it has no label for; the configuration window says so.

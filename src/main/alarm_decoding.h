@@ -17,6 +17,9 @@ struct AlarmLabels {
 // Decodes the reply to "R 106". Bits 0 to 14 give one text each in ascending order, then one text for any
 // bit from 15 up (a value of 32768 or more, or a negative one).
 AlarmLabels DecodeAlarms(bool replied, const QString& reply, AlarmWording wording);
+// Every text of a status reply, however many labels a window has: "No alarms" or "Unknown alarm" alone
+// where the word says so.
+QStringList StatusAlarmTexts(const QString& reply, AlarmWording wording);
 
 // Writes a decoded status into a window's labels: "No response" leaves all but the first as they were;
 // otherwise every label is rebuilt.

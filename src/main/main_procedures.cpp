@@ -41,10 +41,15 @@ ReopenCheck CheckMeterAfterReopen(MeterLink& link, const MeterIdentity& known) {
     return check;
 }
 
+StatusRead ReadStatusWord(MeterLink& link) {
+    StatusRead status;
+    status.replied = link.MeterTransact(QStringLiteral("R 106\r"), status.reply);
+    return status;
+}
+
 AlarmLabels ReadMainAlarms(MeterLink& link) {
-    QString reply;
-    const bool replied = link.MeterTransact(QStringLiteral("R 106\r"), reply);
-    return DecodeAlarms(replied, reply, AlarmWording::Main);
+    const StatusRead status = ReadStatusWord(link);
+    return DecodeAlarms(status.replied, status.reply, AlarmWording::Main);
 }
 
 bool ResetTotal(MeterLink& link) {

@@ -39,6 +39,13 @@ struct ReopenCheck {
 // identity.
 ReopenCheck CheckMeterAfterReopen(MeterLink& link, const MeterIdentity& known);
 
+// One read of the status word (106): whether the meter answered, and its reply.
+struct StatusRead {
+    bool replied = false;
+    QString reply;
+};
+StatusRead ReadStatusWord(MeterLink& link);
+
 // Reads the status word (106) and decodes it for the main window's labels.
 AlarmLabels ReadMainAlarms(MeterLink& link);
 

@@ -1,0 +1,67 @@
+#include "cli/ctl_param_read.h"
+
+#include "catalogue/param_catalogue.h"
+#include "config/config_meter.h"
+#include "config/service_list_reads.h"
+#include "link/param_reads.h"
+
+#include <QJsonValue>
+
+#include <charconv>
+
+namespace {
+
+const QString kNoReply = QStringLiteral("no_resp/");
+
+// The number in the meter's form, when the whole value is one.
+std::optional<double> MeterNumber(const QString& value) {
+    const QByteArray bytes = value.trimmed().toLatin1();
+    double number = 0;
+    const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), number);
+    if (error != std::errc() || end != bytes.constData() + bytes.size() || bytes.isEmpty())
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+QJsonObject CtlParamRead::json() const {
+    QJsonObject object{{QStringLiteral("parameter"), number}, {QStringLiteral("name"), name},
+                       {QStringLiteral("replied"), replied},  {QStringLiteral("reply"), reply},
+                       {QStringLiteral("text"), text},        {QStringLiteral("unit"), unit},
+                       {QStringLiteral("value"), value}};
+    // A number goes in as one, so a script need not parse the text; NaN has no JSON form and stays text.
+    if (const std::optional<double> n = MeterNumber(value); n && std::isfinite(*n))
+        object.insert(QStringLiteral("number"), *n);
+    return object;
+}
+
+CtlParamRead ReadCtlParam(const ConfigMeter& meter, const Catalogue& catalogue, int number) {
+    CtlParamRead read;
+    read.number = number;
+    read.reply = meter.read(ServiceReadCommand(number));
+    read.replied = !read.reply.isEmpty();
+    const ParamDef* param = catalogue.param(number);
+    ParamDef fallback;
+    fallback.Number = number;
+    const ParamDef& def = param ? *param : fallback;
+    read.name = def.Name;
+    if (const std::optional<QString> unit = ParamUnitOf(def.UnitKind, def.UnitText, meter.reads.units()))
+        read.unit = *unit;
+    if (!read.replied) {
+        read.text = kNoReply;
+        return read;
+    }
+    const qsizetype first = read.reply.indexOf(u' ');
+    const qsizetype second = first < 0 ? -1 : read.reply.indexOf(u' ', first + 1);
+    if (second >= 0)
+        read.value = read.reply.mid(second + 1);
+    read.text = ServiceParamText(read.reply, def, meter.reads.units()).trimmed();
+    return read;
+}
+
+bool ParseParamNumber(const QString& text, int& number) {
+    bool ok = false;
+    number = text.toInt(&ok, 10);
+    return ok && number >= 0 && number < Catalogue::kParamSlots;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+struct ConfigMeter;
+struct Catalogue;
+
+// One parameter as the tool reports it: the meter's reply, and its value formatted by the catalogue with
+// its unit, as the service list shows it.
+struct CtlParamRead {
+    int number = 0;
+    bool replied = false;
+    QString reply;
+    QString name; // the catalogue's name; empty for a number the catalogue does not know
+    QString text; // formatted with its unit; "no_resp/" without a reply
+    QString unit;
+    QString value; // the value as the meter gave it (after the reply's second blank)
+
+    QJsonObject json() const;
+};
+
+CtlParamRead ReadCtlParam(const ConfigMeter& meter, const Catalogue& catalogue, int number);
+
+// A parameter number as typed: a whole number from 0 to the catalogue's last.
+bool ParseParamNumber(const QString& text, int& number);

@@ -1,0 +1,181 @@
+#include "cli/ctl_runner.h"
+
+#include "cli/ctl_command.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTool = QStringLiteral("q7300ctl");
+
+// A negative number is an argument ("write 29 -3"), not an option; it passes the parser in disguise.
+const QString kNegativeMark = QStringLiteral("\x01");
+
+QStringList DisguiseNegativeNumbers(QStringList arguments) {
+    static const QRegularExpression negative(QStringLiteral("^-\\.?\\d"));
+    for (QString& argument : arguments)
+        if (negative.match(argument).hasMatch())
+            argument.prepend(kNegativeMark);
+    return arguments;
+}
+
+QStringList Undisguised(QStringList arguments) {
+    for (QString& argument : arguments)
+        if (argument.startsWith(kNegativeMark))
+            argument.remove(0, kNegativeMark.size());
+    return arguments;
+}
+
+struct GlobalOptions {
+    QCommandLineOption port{
+        QStringLiteral("port"),
+        QStringLiteral("The meter's port: COMn from the port map, or a device path. Without "
+                       "it the meter is looked for as the program does."),
+        QStringLiteral("port")};
+    QCommandLineOption noChecksum{QStringLiteral("no-checksum"),
+                                  QStringLiteral("Send and expect lines without checksums.")};
+    QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Print each result as one JSON object.")};
+    QCommandLineOption quiet{QStringLiteral("quiet"), QStringLiteral("Leave out progress and notes.")};
+    QCommandLineOption password{QStringLiteral("password"),
+                                QStringLiteral("'-' reads the meter password from standard input (without "
+                                               "echo). Otherwise it comes from Q7300_PASSWORD; it is never "
+                                               "taken from the command line."),
+                                QStringLiteral("-")};
+    QCommandLineOption commLog{QStringLiteral("comm-log"),
+                               QStringLiteral("Write the communication log (passwords masked) to file at "
+                                              "the end."),
+                               QStringLiteral("file")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
+
+    void addTo(QCommandLineParser& parser) const {
+        parser.addOptions({port, noChecksum, json, quiet, password, commLog, help});
+    }
+};
+
+QList<CtlCommand> AllCommands() {
+    QList<CtlCommand> commands;
+    for (const auto& group :
+         {PortCommands, MeterCommands, MonitorCommands, BackupCommands, ZeroCommands, LogCommands})
+        commands += group();
+    return commands;
+}
+
+QString ToolHelp(const QList<CtlCommand>& commands, const QCommandLineParser& globals) {
+    QString text = QStringLiteral("Usage: %1 [options] <command> [command options] [arguments]\n\n"
+                                  "Monitors, configures and verifies a Q-7300 thermal mass flow meter "
+                                  "from the command line.\n\nCommands:\n")
+                       .arg(kTool);
+    qsizetype width = 0;
+    for (const CtlCommand& command : commands)
+        width = std::max(width, command.name.size());
+    for (const CtlCommand& command : commands)
+        text += QStringLiteral("  ") + command.name.leftJustified(width + 2) + command.summary + u'\n';
+    // The options part of the parser's own help.
+    const QString options = globals.helpText();
+    const qsizetype at = options.indexOf(QStringLiteral("Options:"));
+    text += u'\n' + (at >= 0 ? options.mid(at) : options);
+    text += QStringLiteral("\n'%1 <command> --help' tells more about a command.\n"
+                           "Exit codes: 0 success, 1 the meter or a verification failed, 2 usage, 3 a file "
+                           "could not be read or written.\n")
+                .arg(kTool);
+    return text;
+}
+
+QString CommandHelp(const CtlCommand& command, const QCommandLineParser& parser) {
+    QString text = QStringLiteral("Usage: %1 %2 [options]").arg(kTool, command.name);
+    if (!command.synopsis.isEmpty())
+        text += u' ' + command.synopsis;
+    text += QStringLiteral("\n\n") + command.summary + u'\n';
+    if (!command.description.isEmpty())
+        text += u'\n' + command.description + u'\n';
+    const QString options = parser.helpText();
+    const qsizetype at = options.indexOf(QStringLiteral("Options:"));
+    text += u'\n' + (at >= 0 ? options.mid(at) : options);
+    return text;
+}
+
+} // namespace
+
+int RunCtl(const QStringList& arguments, std::FILE* in, std::FILE* out, std::FILE* err) {
+    CtlOutput output(out, err);
+    const GlobalOptions global;
+    const QList<CtlCommand> commands = AllCommands();
+
+    // First the options before the command, up to its name.
+    QCommandLineParser front;
+    global.addTo(front);
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
+    front.addOption(version);
+    front.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QStringList disguised = DisguiseNegativeNumbers(arguments);
+    if (!front.parse(disguised)) {
+        output.error(front.errorText());
+        return static_cast<int>(CtlExit::Usage);
+    }
+    const QStringList rest = front.positionalArguments();
+    if (rest.isEmpty()) {
+        if (front.isSet(version)) {
+            output.print(QStringLiteral("%1 %2\n").arg(kTool, QCoreApplication::applicationVersion()));
+            return static_cast<int>(CtlExit::Ok);
+        }
+        if (front.isSet(global.help)) {
+            output.print(ToolHelp(commands, front));
+            return static_cast<int>(CtlExit::Ok);
+        }
+        output.error(QStringLiteral("no command given; '%1 --help' lists them").arg(kTool));
+        return static_cast<int>(CtlExit::Usage);
+    }
+    const QString name = Undisguised({rest.first()}).first();
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [&name](const CtlCommand& c) { return c.name == name; });
+    if (command == commands.end()) {
+        output.error(QStringLiteral("unknown command '%1'; '%2 --help' lists them").arg(name, kTool));
+        return static_cast<int>(CtlExit::Usage);
+    }
+
+    // Then the whole line again with the command's own options: the global ones may come on either side.
+    QCommandLineParser parser;
+    global.addTo(parser);
+    parser.addOptions(command->options);
+    QStringList line = disguised.mid(0, disguised.size() - rest.size());
+    line += rest.mid(1);
+    if (!parser.parse(line)) {
+        output.error(QStringLiteral("%1: %2").arg(command->name, parser.errorText()));
+        return static_cast<int>(CtlExit::Usage);
+    }
+    if (parser.isSet(global.help)) {
+        output.print(CommandHelp(*command, parser));
+        return static_cast<int>(CtlExit::Ok);
+    }
+
+    CtlGlobals globals;
+    globals.port = parser.value(global.port);
+    globals.noChecksum = parser.isSet(global.noChecksum);
+    globals.json = parser.isSet(global.json);
+    globals.quiet = parser.isSet(global.quiet);
+    globals.commLogPath = parser.value(global.commLog);
+    if (parser.isSet(global.password)) {
+        // Whatever else is given would be a password in the process list: refused before it is used.
+        if (parser.value(global.password) != QStringLiteral("-")) {
+            output.error(
+                QStringLiteral("--password takes only '-' (standard input); the password is never "
+                               "taken from the command line. Set Q7300_PASSWORD or use --password -."));
+            return static_cast<int>(CtlExit::Usage);
+        }
+        globals.passwordFromInput = true;
+    }
+    output.setJson(globals.json);
+    output.setQuiet(globals.quiet);
+
+    CtlCall call(parser, Undisguised(parser.positionalArguments()), output, globals, in);
+    CtlExit exit = command->run(call);
+    if (call.hasSession()) {
+        const CtlExit finished = call.session().finish();
+        if (exit == CtlExit::Ok)
+            exit = finished;
+    }
+    return static_cast<int>(exit);
+}

@@ -1,0 +1,177 @@
+#include "cli/ctl_session.h"
+
+#include "catalogue/param_catalogue.h"
+#include "cli/password_entry.h"
+#include "config/config_meter.h"
+#include "link/com_port_map.h"
+#include "link/meter_link.h"
+#include "link/port_scan.h"
+#include "link/serial_meter_port.h"
+#include "main/app_context.h"
+#include "main/main_procedures.h"
+#include "platform/settings_store.h"
+#include "platform/spreadsheet_host.h"
+#include "util/text_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <utility>
+
+namespace {
+
+// The program whose settings, port choice and access codes the tool shares.
+const QString kProgramName = QStringLiteral("Q7300View");
+
+} // namespace
+
+PortTarget ResolvePortName(const QString& name, const QString& mapFolder, QTemporaryDir& scratch) {
+    static const QRegularExpression comName(QStringLiteral("^(?:COM)?(\\d{1,3})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    PortTarget target;
+    target.folder = mapFolder;
+    if (const QRegularExpressionMatch match = comName.match(name); match.hasMatch()) {
+        target.comNumber = match.captured(1).toInt();
+        if (target.comNumber < 1 || target.comNumber > ComPortMap::kMaxPort)
+            target.error =
+                QStringLiteral("%1: COM numbers run from 1 to %2").arg(name).arg(ComPortMap::kMaxPort);
+        return target;
+    }
+    const QFileInfo device(name);
+    if (!device.isAbsolute() || !device.exists()) {
+        target.error =
+            QStringLiteral("%1: no such port (give COMn or the path of a serial device)").arg(name);
+        return target;
+    }
+    const ComPortMap userMap(mapFolder);
+    if (const int known = userMap.numberOf(device.absoluteFilePath())) {
+        target.comNumber = known;
+        return target;
+    }
+    // A device the map does not know: opened through a map of its own, so the user's numbers stay as
+    // they are.
+    ComPortMap ownMap(scratch.path());
+    QString why;
+    if (!scratch.isValid() || !ownMap.assign(1, device.absoluteFilePath(), &why)) {
+        target.error = QStringLiteral("%1: %2").arg(name, why.isEmpty() ? scratch.errorString() : why);
+        return target;
+    }
+    target.comNumber = 1;
+    target.folder = scratch.path();
+    return target;
+}
+
+CtlSession::CtlSession(CtlOutput& output, CtlGlobals globals, std::FILE* input)
+    : output_(output), globals_(std::move(globals)), input_(input), prompter_(output),
+      settings_(std::make_unique<FileSettingsStore>(programSettingsPath())),
+      ports_(std::make_unique<ComPortMap>(ComPortMap::defaultFolder())) {}
+
+CtlSession::~CtlSession() {
+    std::ignore = finish();
+}
+
+CtlExit CtlSession::finish() {
+    if (finished_)
+        return CtlExit::Ok;
+    finished_ = true;
+    if (loggedIn_) {
+        // The meter is not left open at the master level to whoever comes next on the cable.
+        QString reply;
+        std::ignore = link_->TransactAndSettle(QStringLiteral("S 24 ?\r"), reply);
+    }
+    if (globals_.commLogPath.isEmpty())
+        return CtlExit::Ok;
+    const QStringList lines = link_ ? link_->CommLog().lines() : QStringList();
+    if (WriteTextLines(globals_.commLogPath, lines))
+        return CtlExit::Ok;
+    output_.error(QStringLiteral("the communication log could not be written to ") + globals_.commLogPath);
+    return CtlExit::FileFailed;
+}
+
+QString CtlSession::programSettingsPath() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(base).filePath(kProgramName + u'/' + kProgramName + QStringLiteral(".conf"));
+}
+
+ConfigMeter CtlSession::meter() {
+    return ConfigMeter::from(*context_);
+}
+
+MeterLink& CtlSession::link() {
+    return *link_;
+}
+
+CtlExit CtlSession::openLink() {
+    int comNumber = 0;
+    QString folder = ports_->folder();
+    if (!globals_.port.isEmpty()) {
+        const PortTarget target = ResolvePortName(globals_.port, folder, scratchPorts_);
+        if (!target.error.isEmpty()) {
+            output_.error(target.error);
+            return CtlExit::Usage;
+        }
+        comNumber = target.comNumber;
+        folder = target.folder;
+    } else {
+        // No port named: the meter is looked for as the program's port window does, starting at the port
+        // it was last found on.
+        ports_->adoptNewDevices();
+        output_.progress(QStringLiteral("Looking for the meter..."));
+        comNumber = FindMeterPort(SerialMeterPort::factory(folder), *settings_, prompter_, 1, folder);
+        if (comNumber == 0)
+            return CtlExit::MeterFailed;
+    }
+    link_ = std::make_unique<MeterLink>(SerialMeterPort::factory(folder), clock_);
+    const PortOpenResult opened = link_->openPort(comNumber);
+    if (!opened.ok()) {
+        output_.error(opened.message);
+        return CtlExit::MeterFailed;
+    }
+    link_->setChecksumDisabled(globals_.noChecksum ||
+                               settings_->value(kCommSettingsSection, kChecksumDisabledKey, QString()) ==
+                                   QStringLiteral("1"));
+    return CtlExit::Ok;
+}
+
+CtlExit CtlSession::connect() {
+    if (const CtlExit opened = openLink(); opened != CtlExit::Ok)
+        return opened;
+    context_ = std::make_unique<AppContext>(*settings_, prompter_, clock_, *link_, *ports_,
+                                            SerialMeterPort::factory(ports_->folder()),
+                                            QCoreApplication::applicationDirPath());
+    context_->spreadsheets.setFactory(OfficeModuleFactory({QCoreApplication::applicationDirPath()}));
+    // Nobody is there to answer the NaN question; the value is reported as NaN.
+    context_->reads.NanWarningOff = true;
+    context_->identity.UserName = qEnvironmentVariable("USER");
+    std::ignore = IdentifyMeter(*link_, context_->identity);
+    if (context_->identity.MeterModelText.isEmpty() && context_->identity.MeterVersionText.isEmpty()) {
+        output_.error(QStringLiteral("no reply from a meter on COM%1").arg(link_->portNumber()));
+        return CtlExit::MeterFailed;
+    }
+    BuildCatalogue(context_->catalogue, context_->identity.MeterVersionText);
+    context_->reads.RefreshUnitNames();
+    return CtlExit::Ok;
+}
+
+CtlExit CtlSession::logIn() {
+    std::optional<QString> password;
+    if (globals_.passwordFromInput)
+        password = ReadPasswordLine(input_, stderr);
+    else
+        password = PasswordFromEnvironment();
+    if (!password || password->isEmpty()) {
+        output_.error(QStringLiteral("this command changes the meter and needs its password: set %1 or give "
+                                     "--password - and type it on standard input")
+                          .arg(QLatin1String(kPasswordVariable)));
+        return CtlExit::Usage;
+    }
+    context_->access.CurrentPassword = *password;
+    AccessControl gate(*link_, prompter_, *settings_, context_->access);
+    if (!gate.EnterAndCheckPassword())
+        return CtlExit::MeterFailed;
+    loggedIn_ = true;
+    return CtlExit::Ok;
+}
