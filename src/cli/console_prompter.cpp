@@ -7,16 +7,15 @@ PromptAnswer ConsolePrompter::message(const QString& text, const QString&, Promp
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown_ << plain;
-    output_.error(plain);
-    switch (buttons) {
-    case PromptButtons::Ok:
+    if (buttons == PromptButtons::Ok) {
+        output_.error(plain);
         return PromptAnswer::Ok;
-    case PromptButtons::OkCancel:
-        return answerYes_ ? PromptAnswer::Ok : PromptAnswer::Cancel;
-    case PromptButtons::YesNo:
-        return answerYes_ ? PromptAnswer::Yes : PromptAnswer::No;
     }
-    return PromptAnswer::Cancel;
+    // A question answered up front is a note of what was decided, not an error.
+    output_.progress(plain + (answerYes_ ? QStringLiteral(" [yes]") : QStringLiteral(" [no]")));
+    if (buttons == PromptButtons::OkCancel)
+        return answerYes_ ? PromptAnswer::Ok : PromptAnswer::Cancel;
+    return answerYes_ ? PromptAnswer::Yes : PromptAnswer::No;
 }
 
 // No one types: an input box is cancelled, as the classic box reports it.

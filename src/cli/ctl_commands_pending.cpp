@@ -1,10 +1,4 @@
 #include "cli/ctl_command.h"
-QList<CtlCommand> BackupCommands() {
-    return {};
-}
-QList<CtlCommand> ZeroCommands() {
-    return {};
-}
 QList<CtlCommand> LogCommands() {
     return {};
 }
