@@ -1,0 +1,106 @@
+#pragma once
+
+#include "support/sim_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtDebug>
+
+#include <signal.h>
+
+// The command-line tool run as a script runs it, as a process of its own, against the simulated meter on
+// a real pseudo-terminal: its exit code, what it printed, and what the meter received.
+struct CtlRun {
+    int exitCode = -1; // -1: it did not end by itself
+    QString out;
+    QString err;
+
+    QStringList lines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
+    // Each line of a --json run as the object it must be; an empty object for a line that is not one.
+    QList<QJsonObject> objects() const {
+        QList<QJsonObject> out;
+        for (const QString& line : lines())
+            out << QJsonDocument::fromJson(line.toUtf8()).object();
+        return out;
+    }
+};
+
+struct CtlRig {
+    SimFixture sim;
+    QTemporaryDir config; // the tool's settings: the program's, under a folder of the test's own
+    QMap<QString, QString> env;
+
+    explicit CtlRig(sim::SimOptions options = {}) : sim(std::move(options)) {}
+
+    bool start() {
+        QString why;
+        if (!sim.start(&why, false)) {
+            qWarning() << "simulator:" << why;
+            return false;
+        }
+        return config.isValid();
+    }
+
+    QString port() const { return QStringLiteral("COM%1").arg(SimFixture::kCom); }
+
+    // Starts the tool on the meter's port with arguments; the caller waits for it.
+    void launch(QProcess& tool, const QStringList& arguments, bool onPort = true) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("Q7300_PASSWORD"));
+        environment.insert(QStringLiteral("Q7300_PORT_DIR"), sim.portDir.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        for (auto it = env.cbegin(); it != env.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        tool.setProcessEnvironment(environment);
+        QStringList line = arguments;
+        if (onPort)
+            line = QStringList{QStringLiteral("--port"), port()} + line;
+        tool.start(QStringLiteral(Q7300CTL_EXECUTABLE), line);
+    }
+
+    static CtlRun collect(QProcess& tool, int timeoutMs) {
+        if (!tool.waitForFinished(timeoutMs)) {
+            tool.kill();
+            tool.waitForFinished();
+            return {-1, QString::fromUtf8(tool.readAllStandardOutput()),
+                    QString::fromUtf8(tool.readAllStandardError())};
+        }
+        const bool normal = tool.exitStatus() == QProcess::NormalExit;
+        return {normal ? tool.exitCode() : -1, QString::fromUtf8(tool.readAllStandardOutput()),
+                QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+    CtlRun run(const QStringList& arguments, const QByteArray& input = {}, int timeoutMs = 60000,
+               bool onPort = true) {
+        QProcess tool;
+        launch(tool, arguments, onPort);
+        if (!tool.waitForStarted(10000))
+            return {};
+        tool.write(input);
+        tool.closeWriteChannel();
+        return collect(tool, timeoutMs);
+    }
+
+    // Runs a command that goes on until Ctrl+C: waits for its first line of output, then interrupts it.
+    CtlRun runUntilInterrupted(const QStringList& arguments, int linesBefore = 1) {
+        QProcess tool;
+        launch(tool, arguments);
+        if (!tool.waitForStarted(10000))
+            return {};
+        tool.closeWriteChannel();
+        QByteArray seen;
+        while (seen.count('\n') < linesBefore && tool.waitForReadyRead(30000))
+            seen += tool.readAllStandardOutput();
+        ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+        CtlRun result = collect(tool, 30000);
+        result.out.prepend(QString::fromUtf8(seen));
+        return result;
+    }
+};

@@ -1,0 +1,268 @@
+// The tool's commands that look at the meter or change one thing, run as a script runs them.
+#include "cli/ctl_rig.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+namespace {
+
+double MeterNumber(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+} // namespace
+
+class CtlMeterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Nothing reaches the meter for a command line the tool cannot use.
+    void commandLinesRefused_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no command") << QStringList{} << 2 << "no command given";
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "unknown command 'frobnicate'";
+        QTest::newRow("unknown option") << QStringList{"read", "--bogus", "0"} << 2 << "bogus";
+        QTest::newRow("no number") << QStringList{"read"} << 2 << "at least one parameter number";
+        QTest::newRow("not a number") << QStringList{"read", "x1"} << 2 << "'x1' is not a parameter number";
+        QTest::newRow("beyond the catalogue") << QStringList{"read", "280"} << 2 << "not a parameter number";
+        QTest::newRow("write value not a number")
+            << QStringList{"write", "29", "abc"} << 2 << "\"abc\" is not a number. Nothing was sent";
+        QTest::newRow("password on the command line") << QStringList{"--password", "4093", "write", "29", "1"}
+                                                      << 2 << "never taken from the command line";
+        QTest::newRow("reset without --yes") << QStringList{"reset-total"} << 2 << "give --yes";
+        QTest::newRow("interval too short")
+            << QStringList{"monitor", "--interval", "0.1"} << 2 << "--interval";
+        QTest::newRow("regional interval")
+            << QStringList{"monitor", "--interval", "0,5"} << 2 << "--interval";
+    }
+    void commandLinesRefused() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        CtlRig rig;
+        QVERIFY(rig.start());
+        rig.env.insert(QStringLiteral("Q7300_PASSWORD"), QStringLiteral("4093"));
+        const CtlRun run = rig.run(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        QVERIFY(rig.sim.writes().isEmpty());
+    }
+
+    void helpForTheToolAndEachCommand() {
+        CtlRig rig;
+        QVERIFY(rig.start());
+        const CtlRun tool = rig.run({QStringLiteral("--help")}, {}, 30000, false);
+        QCOMPARE(tool.exitCode, 0);
+        const QStringList commands{"ports",     "info",   "read",    "write", "monitor",     "reset-total",
+                                   "reset-crc", "backup", "restore", "diff",  "zero-verify", "log"};
+        for (const QString& command : commands) {
+            QVERIFY2(tool.out.contains(QStringLiteral("  ") + command + u' '), qPrintable(command));
+            const CtlRun help = rig.run({command, QStringLiteral("--help")}, {}, 30000, false);
+            QCOMPARE(help.exitCode, 0);
+            QVERIFY2(help.out.startsWith(QStringLiteral("Usage: q7300ctl ") + command), qPrintable(help.out));
+        }
+        QVERIFY(rig.sim.commands().isEmpty());
+    }
+
+    // Values in the meter's form with the catalogue's units, whatever the locale the tool runs in; the
+    // reply as it came with --raw.
+    void readsWithUnits() {
+        CtlRig rig;
+        QVERIFY(rig.start());
+        rig.sim.meter->setParam(0, "12345.678");
+        rig.sim.meter->setParam(12, "-40.25");
+        const CtlRun json = rig.run({"read", "0", "12", "34", "--json"});
+        QCOMPARE(json.exitCode, 0);
+        const QList<QJsonObject> objects = json.objects();
+        QCOMPARE(objects.size(), 3);
+        QCOMPARE(objects[0]["parameter"].toInt(), 0);
+        QCOMPARE(objects[0]["number"].toDouble(), 12345.678);
+        QCOMPARE(objects[0]["unit"].toString(), QStringLiteral("SCFM"));
+        QCOMPARE(objects[1]["number"].toDouble(), -40.25);
+        QCOMPARE(objects[2]["value"].toString(), QString::fromStdString(rig.sim.meter->param(34)));
+
+        const CtlRun plain = rig.run({"read", "12"});
+        QCOMPARE(plain.exitCode, 0);
+        QVERIFY2(plain.out.contains(QStringLiteral("-40.25 Deg F")), qPrintable(plain.out));
+        const CtlRun raw = rig.run({"read", "--raw", "12"});
+        QCOMPARE(raw.out.trimmed(), QStringLiteral("R 12 -40.25"));
+    }
+
+    void infoDecodesTheStatusWord() {
+        CtlRig rig;
+        QVERIFY(rig.start());
+        rig.sim.meter->failSensor(true);
+        const CtlRun run = rig.run({"info", "--json"});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject info = run.objects().value(0);
+        QCOMPARE(info["model"].toString(), QStringLiteral("Q-7300"));
+        QCOMPARE(info["version"].toString(), QStringLiteral("MK3 V5.21"));
+        QCOMPARE(info["serial"].toString(), QString::fromStdString(rig.sim.meter->param(34)));
+        QCOMPARE(info["units"].toObject()["flow"].toString(), QStringLiteral("SCFM"));
+        const QStringList alarms = info["alarms"].toVariant().toStringList();
+        QVERIFY2(alarms.contains(QStringLiteral("Sensor is out of range")) &&
+                     alarms.contains(QStringLiteral("Sensor Bridge Shutdown")),
+                 qPrintable(alarms.join(u',')));
+        const CtlRun plain = rig.run({"info"});
+        QVERIFY2(plain.out.contains(QStringLiteral("Sensor Bridge Shutdown")), qPrintable(plain.out));
+    }
+
+    // The write logs in, settles, reads back what the meter kept and logs out; the password reaches only
+    // the meter.
+    void writeLogsInAndReadsBack_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("kept");
+        QTest::newRow("fraction") << "0.5" << 0.5;
+        QTest::newRow("negative") << "-0.25" << -0.25;
+        QTest::newRow("exponent") << "1e-1" << 0.1;
+    }
+    void writeLogsInAndReadsBack() {
+        QFETCH(QString, typed);
+        QFETCH(double, kept);
+        CtlRig rig;
+        QVERIFY(rig.start());
+        rig.env.insert(QStringLiteral("Q7300_PASSWORD"), QStringLiteral("4093"));
+        const QString logPath = rig.config.filePath(QStringLiteral("comm.log"));
+        const CtlRun run = rig.run({"write", "29", typed, "--json", "--comm-log", logPath});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(MeterNumber(rig.sim.meter->param(29)), kept);
+        QCOMPARE(run.objects().value(0)["number"].toDouble(), kept);
+        const QStringList writes = rig.sim.distinctWrites();
+        QCOMPARE(writes.first(), QStringLiteral("S 024 4093"));
+        QVERIFY(writes.last().startsWith(QStringLiteral("S 24 ?")));
+        QCOMPARE(rig.sim.meter->accessLevel(), 0);
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        QVERIFY(logged.contains("S 024 ********"));
+        QVERIFY(!logged.contains("4093"));
+        QVERIFY(!run.out.contains(QStringLiteral("4093")) && !run.err.contains(QStringLiteral("4093")));
+    }
+
+    void passwordSources_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("fromInput");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("standard input") << QString() << QByteArray("4093\n") << true << 0 << QString();
+        QTest::newRow("input without line end") << QString() << QByteArray("4093") << true << 0 << QString();
+        QTest::newRow("empty input") << QString() << QByteArray() << true << 2 << "needs its password";
+        QTest::newRow("none at all") << QString() << QByteArray() << false << 2 << "Q7300_PASSWORD";
+        QTest::newRow("wrong one") << "1111" << QByteArray() << false << 1 << "Wrong password";
+    }
+    void passwordSources() {
+        QFETCH(QString, variable);
+        QFETCH(QByteArray, input);
+        QFETCH(bool, fromInput);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        CtlRig rig;
+        QVERIFY(rig.start());
+        if (!variable.isEmpty())
+            rig.env.insert(QStringLiteral("Q7300_PASSWORD"), variable);
+        QStringList arguments{"write", "29", "0.75"};
+        if (fromInput)
+            arguments << "--password"
+                      << "-";
+        const CtlRun run = rig.run(arguments, input);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        const bool written =
+            std::any_of(rig.sim.writes().cbegin(), rig.sim.writes().cend(), [](const QString& w) {
+                return w.startsWith(QStringLiteral("S 029")) && w.endsWith(QStringLiteral(".75"));
+            });
+        QCOMPARE(written, exitCode == 0);
+    }
+
+    void resetsNeedYes() {
+        CtlRig rig;
+        QVERIFY(rig.start());
+        rig.env.insert(QStringLiteral("Q7300_PASSWORD"), QStringLiteral("4093"));
+        rig.sim.meter->setParam(20, "5000");
+        QCOMPARE(rig.run({"reset-total", "--yes"}).exitCode, 0);
+        QVERIFY(MeterNumber(rig.sim.meter->param(20)) < 5000);
+        QCOMPARE(rig.run({"reset-crc", "--yes"}).exitCode, 0);
+        QVERIFY(rig.sim.distinctWrites().contains(QStringLiteral("S 57 2")));
+        QVERIFY(rig.sim.distinctWrites().contains(QStringLiteral("S 57 159")));
+    }
+
+    void monitorPrintsALinePerInterval() {
+        CtlRig rig;
+        QVERIFY(rig.start());
+        rig.sim.meter->setParam(0, "98765.4321");
+        const CtlRun counted = rig.run({"monitor", "--count", "3", "--interval", "0.5", "--json"});
+        QCOMPARE(counted.exitCode, 0);
+        const QList<QJsonObject> lines = counted.objects();
+        QCOMPARE(lines.size(), 3);
+        for (const QJsonObject& line : lines) {
+            QVERIFY(line["flow"].toObject()["read"].toBool());
+            QVERIFY2(line["flow"].toObject()["text"].toString().startsWith(QStringLiteral("98765")),
+                     qPrintable(line["flow"].toObject()["text"].toString()));
+            QCOMPARE(line["alarms"].toVariant().toStringList(), QStringList{QStringLiteral("No alarms")});
+        }
+        // Ctrl+C ends it after a complete line, as a normal end.
+        const CtlRun stopped = rig.runUntilInterrupted({"monitor", "--interval", "0.5"}, 2);
+        QCOMPARE(stopped.exitCode, 0);
+        QVERIFY(stopped.lines().size() >= 2);
+        QVERIFY(stopped.out.endsWith(u'\n'));
+    }
+
+    // A silent meter, a missing port and a meter that stops answering halfway are each a failure of the
+    // meter, told, never a hang.
+    void silentOrMissingMeterExitsOne() {
+        CtlRig rig;
+        QVERIFY(rig.start());
+        rig.sim.meter->setSilent(true);
+        const CtlRun silent = rig.run({"read", "0"});
+        QCOMPARE(silent.exitCode, 1);
+        QVERIFY2(silent.err.contains(QStringLiteral("no reply from a meter on COM7")),
+                 qPrintable(silent.err));
+        const CtlRun missing = rig.run({"--port", "COM9", "info"}, {}, 60000, false);
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY2(missing.err.contains(QStringLiteral("COM9")), qPrintable(missing.err));
+
+        rig.sim.meter->setSilent(false);
+        rig.sim.meter->goSilentAt("R 12");
+        const CtlRun halfway = rig.run({"read", "0", "12", "20", "--json"});
+        QCOMPARE(halfway.exitCode, 1);
+        const QList<QJsonObject> reads = halfway.objects();
+        QCOMPARE(reads.size(), 3);
+        QVERIFY(reads[0]["replied"].toBool());
+        QVERIFY(!reads[1]["replied"].toBool() && !reads[2]["replied"].toBool());
+    }
+
+    void portsListsTheMapAndScans() {
+        CtlRig rig;
+        QVERIFY(rig.start());
+        QVERIFY(QFile::link(QStringLiteral("/dev/q7300-no-such-device"),
+                            rig.sim.portDir.filePath(QStringLiteral("COM9"))));
+        const CtlRun list = rig.run({"ports", "--json"}, {}, 30000, false);
+        QCOMPARE(list.exitCode, 0);
+        QMap<int, QString> states;
+        for (const QJsonObject& port : list.objects())
+            states.insert(port["com"].toInt(), port["state"].toString());
+        QCOMPARE(states.value(7), QStringLiteral("present"));
+        QCOMPARE(states.value(9), QStringLiteral("absent"));
+        QVERIFY(rig.sim.commands().isEmpty());
+
+        const CtlRun scan = rig.run({"ports", "--scan"}, {}, 60000, false);
+        QCOMPARE(scan.exitCode, 0);
+        QVERIFY2(scan.out.contains(QStringLiteral("Meter found on COM7")), qPrintable(scan.out));
+        // Found once, the meter is where a command without --port looks first.
+        const CtlRun info = rig.run({"info", "--quiet"}, {}, 60000, false);
+        QCOMPARE(info.exitCode, 0);
+        QVERIFY2(info.out.contains(QStringLiteral("Port:           COM7")), qPrintable(info.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(CtlMeterTest)
+#include "test_ctl_meter.moc"
