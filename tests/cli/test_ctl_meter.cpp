@@ -176,10 +176,10 @@ private slots:
         const CtlRun run = rig.run(arguments, input);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(said), qPrintable(run.err));
-        const bool written =
-            std::any_of(rig.sim.writes().cbegin(), rig.sim.writes().cend(), [](const QString& w) {
-                return w.startsWith(QStringLiteral("S 029")) && w.endsWith(QStringLiteral(".75"));
-            });
+        const QStringList writes = rig.sim.writes();
+        const bool written = std::any_of(writes.cbegin(), writes.cend(), [](const QString& w) {
+            return w.startsWith(QStringLiteral("S 029")) && w.endsWith(QStringLiteral(".75"));
+        });
         QCOMPARE(written, exitCode == 0);
     }
 
