@@ -30,26 +30,16 @@ struct CtlRun {
     }
 };
 
-struct CtlRig {
-    SimFixture sim;
-    QTemporaryDir config; // the tool's settings: the program's, under a folder of the test's own
+// Runs the tool on a simulated meter's port map with settings of its own.
+struct CtlRunner {
+    const SimFixture& sim;
+    const QTemporaryDir& config; // the tool's settings: the program's, under a folder of the test's own
     QMap<QString, QString> env;
-
-    explicit CtlRig(sim::SimOptions options = {}) : sim(std::move(options)) {}
-
-    bool start() {
-        QString why;
-        if (!sim.start(&why, false)) {
-            qWarning() << "simulator:" << why;
-            return false;
-        }
-        return config.isValid();
-    }
 
     QString port() const { return QStringLiteral("COM%1").arg(SimFixture::kCom); }
 
     // Starts the tool on the meter's port with arguments; the caller waits for it.
-    void launch(QProcess& tool, const QStringList& arguments, bool onPort = true) {
+    void launch(QProcess& tool, const QStringList& arguments, bool onPort = true) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -66,19 +56,18 @@ struct CtlRig {
     }
 
     static CtlRun collect(QProcess& tool, int timeoutMs) {
-        if (!tool.waitForFinished(timeoutMs)) {
+        const bool ended = tool.waitForFinished(timeoutMs);
+        if (!ended) {
             tool.kill();
             tool.waitForFinished();
-            return {-1, QString::fromUtf8(tool.readAllStandardOutput()),
-                    QString::fromUtf8(tool.readAllStandardError())};
         }
-        const bool normal = tool.exitStatus() == QProcess::NormalExit;
+        const bool normal = ended && tool.exitStatus() == QProcess::NormalExit;
         return {normal ? tool.exitCode() : -1, QString::fromUtf8(tool.readAllStandardOutput()),
                 QString::fromUtf8(tool.readAllStandardError())};
     }
 
     CtlRun run(const QStringList& arguments, const QByteArray& input = {}, int timeoutMs = 60000,
-               bool onPort = true) {
+               bool onPort = true) const {
         QProcess tool;
         launch(tool, arguments, onPort);
         if (!tool.waitForStarted(10000))
@@ -88,8 +77,8 @@ struct CtlRig {
         return collect(tool, timeoutMs);
     }
 
-    // Runs a command that goes on until Ctrl+C: waits for its first line of output, then interrupts it.
-    CtlRun runUntilInterrupted(const QStringList& arguments, int linesBefore = 1) {
+    // Runs a command that goes on until Ctrl+C: waits for lines of output, then interrupts it.
+    CtlRun runUntilInterrupted(const QStringList& arguments, int linesBefore = 1) const {
         QProcess tool;
         launch(tool, arguments);
         if (!tool.waitForStarted(10000))
@@ -102,5 +91,32 @@ struct CtlRig {
         CtlRun result = collect(tool, 30000);
         result.out.prepend(QString::fromUtf8(seen));
         return result;
+    }
+};
+
+// A simulated meter of the test's own and the tool run against it.
+struct CtlRig {
+    SimFixture sim;
+    QTemporaryDir config;
+    QMap<QString, QString> env;
+
+    explicit CtlRig(sim::SimOptions options = {}) : sim(std::move(options)) {}
+
+    bool start() {
+        QString why;
+        if (!sim.start(&why, false)) {
+            qWarning() << "simulator:" << why;
+            return false;
+        }
+        return config.isValid();
+    }
+
+    CtlRunner runner() const { return {sim, config, env}; }
+    CtlRun run(const QStringList& arguments, const QByteArray& input = {}, int timeoutMs = 60000,
+               bool onPort = true) const {
+        return runner().run(arguments, input, timeoutMs, onPort);
+    }
+    CtlRun runUntilInterrupted(const QStringList& arguments, int linesBefore = 1) const {
+        return runner().runUntilInterrupted(arguments, linesBefore);
     }
 };

@@ -1,0 +1,156 @@
+// The configuration backup from the command line: the window's file, its checks and its verification,
+// so a file written by either is restored by the other.
+#include "cli/ctl_rig.h"
+#include "config/config_backup.h"
+#include "config/config_rig.h"
+#include "config/save_param_list.h"
+#include "util/text_file.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <charconv>
+
+namespace {
+
+double MeterNumber(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+QStringList BackupNumbers() {
+    return SplitSaveParamList(BuildSaveParamList());
+}
+
+// The first lines of a backup (the units) and the line of parameter 29.
+QStringList SomeLines(const QStringList& lines) {
+    QStringList some = lines.mid(0, 3);
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("R 29 ")))
+            some << line;
+    return some;
+}
+
+// The tool run against a meter that the test's own procedures use as well: the test's link is closed
+// while the tool has the port.
+struct SharedMeter {
+    ConfigRig window;
+    QTemporaryDir config;
+
+    bool start() { return window.start() && config.isValid(); }
+    CtlRun tool(const QStringList& arguments) {
+        window.sim.link->closePort();
+        const CtlRunner runner{
+            window.sim, config, {{QStringLiteral("Q7300_PASSWORD"), QStringLiteral("4093")}}};
+        CtlRun run = runner.run(arguments);
+        std::ignore = window.sim.link->openPort(SimFixture::kCom);
+        return run;
+    }
+};
+
+} // namespace
+
+class CtlBackupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void toolBackupRestoredByTheWindowAndBack() {
+        SharedMeter meter;
+        QVERIFY(meter.start());
+        QTemporaryDir dir;
+        const QString toolFile = dir.filePath(QStringLiteral("tool.txt"));
+        meter.window.set(29, ".5");
+        const CtlRun backup = meter.tool({"backup", toolFile, "--json"});
+        QCOMPARE(backup.exitCode, 0);
+        QVERIFY(backup.objects().value(0)["complete"].toBool());
+        QVERIFY2(backup.err.contains(QStringLiteral("Saving parm")), qPrintable(backup.err));
+
+        // The window's own save gives the same file, byte for byte.
+        const QString windowFile = dir.filePath(QStringLiteral("window.txt"));
+        QVERIFY(SaveConfigBackup(meter.window.meter(), windowFile, BackupNumbers()).written());
+        QCOMPARE(ReadTextLines(toolFile), ReadTextLines(windowFile));
+
+        // Changed on the meter, then put back by the window's restore from the tool's file (its units and
+        // the changed line: a whole restore settles every line and takes most of a minute).
+        const BackupFileCheck check = CheckBackupFile(toolFile, BackupNumbers());
+        QVERIFY(check.ok());
+        const QStringList some = SomeLines(check.lines);
+        QVERIFY(some.contains(QStringLiteral("R 29 .5")));
+        meter.window.set(29, "2");
+        QVERIFY(RestoreConfigBackup(meter.window.meter(), some, {}, {}).mismatched.isEmpty());
+        QCOMPARE(MeterNumber(meter.window.sim.meter->param(29)), 0.5);
+
+        // And the other way: lines of the window's file restored by the tool.
+        const QString windowPart = dir.filePath(QStringLiteral("window-part.txt"));
+        QVERIFY(WriteTextLines(windowPart, SomeLines(*ReadTextLines(windowFile))));
+        meter.window.set(29, "3");
+        const CtlRun restore = meter.tool({"restore", windowPart, "--quiet"});
+        QCOMPARE(restore.exitCode, 0);
+        QVERIFY(restore.err.isEmpty());
+        QCOMPARE(MeterNumber(meter.window.sim.meter->param(29)), 0.5);
+    }
+
+    // A line the meter does not keep is named with its place in the file, and the rest still goes on.
+    void mismatchNamesTheLine() {
+        SharedMeter meter;
+        QVERIFY(meter.start());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("b.txt"));
+        QVERIFY(WriteTextLines(file, {"R 22 3", "R 29 .7", "R 36 1"}));
+        meter.window.sim.meter->setReadOnly(29, true);
+        const CtlRun run = meter.tool({"restore", file, "--json"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("line 2 did not read back: R 29 .7")), qPrintable(run.err));
+        QCOMPARE(run.objects().value(0)["mismatched"].toVariant().toStringList(), QStringList{"R 29 .7"});
+        QVERIFY(meter.window.sim.writes().contains(QStringLiteral("S 36 1")));
+    }
+
+    // A file is checked whole before anything is written: a refused line names itself and writes nothing;
+    // a file that is not there is a file error.
+    void refusedFiles_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("reset hidden in a backup") << QStringList{"R 22 3", "R 57 2"} << 1 << "Line 2: R 57 2";
+        QTest::newRow("log-in hidden in a backup") << QStringList{"R 24 4093"} << 1 << "Line 1: R 24 4093";
+        QTest::newRow("damaged line")
+            << QStringList{"R 22 3", "R 29 .5", "garbage"} << 1 << "Line 3: garbage";
+        QTest::newRow("missing file") << QStringList{} << 3 << "File Not Found";
+    }
+    void refusedFiles() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        SharedMeter meter;
+        QVERIFY(meter.start());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("b.txt"));
+        if (!lines.isEmpty())
+            QVERIFY(WriteTextLines(file, lines));
+        const CtlRun run = meter.tool({"restore", file});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        QVERIFY(meter.window.sim.writes().isEmpty());
+    }
+
+    // A backup with unread parameters never replaces a good one.
+    void unreadParameterKeepsTheEarlierBackup() {
+        SharedMeter meter;
+        QVERIFY(meter.start());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("b.txt"));
+        QVERIFY(WriteTextLines(file, {"R 22 3"}));
+        // Every attempt at one parameter goes unanswered.
+        meter.window.sim.meter->dropReplies(4, "R 29");
+        const CtlRun run = meter.tool({"backup", file});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("029")), qPrintable(run.err));
+        QCOMPARE(ReadTextLines(file), std::optional<QStringList>(QStringList{"R 22 3"}));
+        const CtlRun noFolder = meter.tool({"backup", dir.filePath(QStringLiteral("none/b.txt"))});
+        QCOMPARE(noFolder.exitCode, 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(CtlBackupTest)
+#include "test_ctl_backup.moc"
