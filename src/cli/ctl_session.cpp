@@ -152,7 +152,8 @@ CtlExit CtlSession::connect() {
         return CtlExit::MeterFailed;
     }
     BuildCatalogue(context_->catalogue, context_->identity.MeterVersionText);
-    context_->reads.RefreshUnitNames();
+    // Nothing has been written in this session, so there is nothing to let settle before the units.
+    context_->reads.ReadUnitNames();
     return CtlExit::Ok;
 }
 

@@ -1,12 +1,12 @@
 #include "datalog/data_log_run.h"
 
 #include "datalog/data_log_format.h"
+#include "main/app_context.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "util/folder_helpers.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -224,4 +224,14 @@ void DataLogRun::report(const QString& message) {
         seams_.prompter.message(message, QStringLiteral("Error"), PromptButtons::Ok, PromptIcon::Warning);
     else
         seams_.prompter.message(message, QString());
+}
+
+DataLogRun::Seams DataLogRunSeams(AppContext& ctx) {
+    return DataLogRun::Seams{
+        ctx.spreadsheets,
+        ctx.clock,
+        ctx.prompter,
+        [&ctx](int number) { return ctx.reads.ReadParamValue(number); },
+        [&ctx](int number) { return LogHeading(ctx.catalogue, ctx.reads.units(), number); },
+    };
 }

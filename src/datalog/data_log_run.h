@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+struct AppContext;
 class Clock;
 class Prompter;
 class SpreadsheetHost;
@@ -87,3 +88,7 @@ private:
     bool reading_ = false; // readValues is waiting for the meter
     bool windowReads_ = false;
 };
+
+// The seams of the program's own run: its office, clock and prompter, the readings through the shared
+// reader, the headings by the catalogue and the meter's units.
+DataLogRun::Seams DataLogRunSeams(AppContext& ctx);

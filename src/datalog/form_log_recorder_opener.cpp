@@ -1,25 +1,10 @@
 #include "datalog/form_log_recorder_opener.h"
 
-#include "datalog/data_log_format.h"
 #include "main/app_context.h"
 #include "platform/widget_placement.h"
 
-namespace {
-
-DataLogRun::Seams RunSeams(AppContext& ctx) {
-    return DataLogRun::Seams{
-        ctx.spreadsheets,
-        ctx.clock,
-        ctx.prompter,
-        [&ctx](int number) { return ctx.reads.ReadParamValue(number); },
-        [&ctx](int number) { return LogHeading(ctx.catalogue, ctx.reads.units(), number); },
-    };
-}
-
-} // namespace
-
 DataLogWindowOpener::DataLogWindowOpener(AppContext& context)
-    : ctx_(context), run_(context.dataLog, RunSeams(context)) {}
+    : ctx_(context), run_(context.dataLog, DataLogRunSeams(context)) {}
 
 DataLogWindowOpener::~DataLogWindowOpener() {
     // The window goes before the run it shows.

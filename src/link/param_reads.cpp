@@ -120,6 +120,10 @@ bool ParamReader::readUnitCode(const char* command, int& code) {
 
 void ParamReader::RefreshUnitNames() {
     link_.WaitMs(100);
+    ReadUnitNames();
+}
+
+void ParamReader::ReadUnitNames() {
     const UnitNameTables& tables = catalogue_.units;
     int code = 0;
     if (!readUnitCode("R 022\r", code))

@@ -31,6 +31,9 @@ public:
     // Reads the flow, temperature and pressure unit codes; a failed read or a code outside the tables leaves
     // that unit as it was.
     void RefreshUnitNames();
+    // The same reads without the wait in front, which lets a write made just before settle: for a session
+    // that has written nothing yet.
+    void ReadUnitNames();
 
     const CurrentUnits& units() const { return units_; }
 
