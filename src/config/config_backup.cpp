@@ -1,65 +1,24 @@
 #include "config/config_backup.h"
 
+#include "config/backup_line.h"
 #include "config/config_meter.h"
 #include "link/line_format.h"
 #include "link/meter_link.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "util/folder_helpers.h"
-#include "util/leading_number.h"
 #include "util/text_file.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cmath>
 #include <optional>
-#include <tuple>
 
 namespace {
 
-constexpr int kAttempts = 3;
-constexpr int kReadBackWaitMs = 200;
-constexpr int kLineWaitMs = 1;
 constexpr double kTolerance = 0.01;
-
-// "R", a blank, up to three digits, a blank and a value.
-const QRegularExpression& BackupLinePattern() {
-    static const QRegularExpression pattern(QStringLiteral("^R ([0-9]{1,3}) (.+)$"));
-    return pattern;
-}
-
-// The value of a line or reply: everything after the blank that follows the number.
-QStringView ValueOf(const QString& line) {
-    const qsizetype first = line.indexOf(u' ');
-    const qsizetype second = first < 0 ? -1 : line.indexOf(u' ', first + 1);
-    return second < 0 ? QStringView() : QStringView(line).mid(second);
-}
-
-struct LineAttempt {
-    bool verified = false;
-    QString lastReply;
-};
-
-LineAttempt RestoreLine(MeterLink& link, const QString& line) {
-    const QString write = QStringLiteral("S") + line.mid(1) + u'\r';
-    const qsizetype valueBlank = line.indexOf(u' ', 2);
-    const QString readBack = line.left(valueBlank) + u'\r';
-    const double written = LeadingNumber(ValueOf(line));
-    LineAttempt attempt;
-    for (int i = 0; i < kAttempts && !attempt.verified; ++i) {
-        QString writeReply;
-        std::ignore = link.TransactAndSettle(write, writeReply);
-        link.WaitMs(kReadBackWaitMs);
-        QString reply;
-        const bool replied = link.MeterTransact(readBack, reply);
-        attempt.lastReply = reply;
-        attempt.verified = replied && ReadBackMatches(written, LeadingNumber(ValueOf(reply)));
-    }
-    return attempt;
-}
 
 } // namespace
 
@@ -172,13 +131,13 @@ BackupFileCheck CheckBackupFile(const QString& path, const QStringList& allowed)
         const QString& line = lines->at(i);
         check.lineNumber = i + 1;
         check.line = line;
-        const QRegularExpressionMatch match = BackupLinePattern().match(line);
+        const std::optional<BackupLineFields> fields = ParseBackupLine(line);
         // The write made of it must be a command the link sends as it is.
-        if (!match.hasMatch() || !CommandParameter(QStringLiteral("S") + line.mid(1) + u'\r')) {
+        if (!fields || !CommandParameter(BackupWriteCommand(line) + u'\r')) {
             check.status = BackupFileCheck::Status::BadLine;
             return check;
         }
-        const int parameter = match.captured(1).toInt();
+        const int parameter = fields->parameter;
         if (!numbers.contains(parameter)) {
             check.status = BackupFileCheck::Status::ForeignParameter;
             check.parameter = parameter;
@@ -227,16 +186,8 @@ RestoreResult RestoreConfigBackup(const ConfigMeter& meter, const QStringList& l
         const QString& line = lines.at(i);
         if (progress)
             progress(i, count, line);
-        const LineAttempt attempt = RestoreLine(meter.link, line);
-        ++result.done;
-        if (!attempt.verified) {
-            result.mismatched << line;
-            if (mismatch && mismatch(line, attempt.lastReply) == MismatchChoice::Stop) {
-                result.stopped = true;
-                break;
-            }
-        }
-        meter.link.WaitMs(kLineWaitMs);
+        if (!RestoreBackupLine(meter.link, line, mismatch, result))
+            break;
     }
     return result;
 }

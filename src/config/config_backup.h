@@ -78,7 +78,8 @@ QString BackupFileError(const BackupFileCheck& check, const QString& path);
 bool ReadBackMatches(double written, double readBack);
 
 enum class MismatchChoice { Continue, Stop };
-// Called before each line is written: its place (from 0), the number of lines and the line.
+// Called before each line is restored (or, by the comparisons, read): its place (from 0), the number of
+// lines and the line.
 using RestoreProgress = std::function<void(int index, int count, const QString& line)>;
 // Called when a line's value did not read back within three attempts, with the last read-back reply (empty
 // when the meter did not answer); decides whether the restore goes on with the next line.

@@ -1,0 +1,92 @@
+#include "config/backup_compare.h"
+
+#include "config/backup_line.h"
+#include "config/config_meter.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+
+namespace {
+
+// The line's difference from the other value, or nothing when the other stands for the line's value.
+std::optional<BackupDifference> DifferenceOf(int index, const QString& line,
+                                             const std::optional<QString>& other) {
+    const std::optional<BackupLineFields> fields = ParseBackupLine(line);
+    if (fields && other && BackupValuesMatch(fields->value, *other))
+        return std::nullopt;
+    return BackupDifference{index + 1, line, fields ? fields->parameter : -1,
+                            fields ? fields->value : QString(), other.value_or(QString())};
+}
+
+// What the meter holds for the line's parameter; nothing when it did not answer with a value.
+std::optional<QString> MeterValue(const ConfigMeter& meter, const QString& line) {
+    const std::optional<BackupLineFields> reply = ParseBackupLine(meter.read(BackupReadCommand(line)));
+    return reply ? std::optional<QString>(reply->value) : std::nullopt;
+}
+
+} // namespace
+
+QList<BackupDifference> CompareBackupWithMeter(const ConfigMeter& meter, const QStringList& lines,
+                                               const RestoreProgress& progress) {
+    QList<BackupDifference> differences;
+    const int count = static_cast<int>(lines.size());
+    for (int i = 0; i < count; ++i) {
+        const QString& line = lines.at(i);
+        if (progress)
+            progress(i, count, line);
+        if (const std::optional<BackupDifference> difference = DifferenceOf(i, line, MeterValue(meter, line)))
+            differences << *difference;
+    }
+    return differences;
+}
+
+QList<BackupDifference> CompareBackupFiles(const QStringList& lines1, const QStringList& lines2) {
+    QHash<int, QString> held;
+    QList<int> order; // the second file's parameters as it first names them
+    for (const QString& line : lines2) {
+        const std::optional<BackupLineFields> fields = ParseBackupLine(line);
+        if (!fields)
+            continue;
+        if (!held.contains(fields->parameter))
+            order << fields->parameter;
+        held.insert(fields->parameter, fields->value);
+    }
+    QList<BackupDifference> differences;
+    QSet<int> named;
+    for (int i = 0; i < lines1.size(); ++i) {
+        const QString& line = lines1.at(i);
+        const std::optional<BackupLineFields> fields = ParseBackupLine(line);
+        const int parameter = fields ? fields->parameter : -1;
+        named << parameter;
+        const std::optional<QString> other =
+            held.contains(parameter) ? std::optional<QString>(held.value(parameter)) : std::nullopt;
+        if (const std::optional<BackupDifference> difference = DifferenceOf(i, line, other))
+            differences << *difference;
+    }
+    for (const int parameter : order)
+        if (!named.contains(parameter))
+            differences << BackupDifference{0, QString(), parameter, QString(), held.value(parameter)};
+    return differences;
+}
+
+ChangedRestoreResult RestoreChangedOnly(const ConfigMeter& meter, const QStringList& lines,
+                                        const RestoreProgress& progress, const RestoreMismatch& mismatch) {
+    ChangedRestoreResult result;
+    const int count = static_cast<int>(lines.size());
+    for (int i = 0; i < count; ++i) {
+        const QString& line = lines.at(i);
+        if (progress)
+            progress(i, count, line);
+        if (!DifferenceOf(i, line, MeterValue(meter, line))) {
+            result.skipped << line;
+            ++result.done;
+            continue;
+        }
+        result.written << line;
+        if (!RestoreBackupLine(meter.link, line, mismatch, result))
+            break;
+    }
+    return result;
+}

@@ -1,0 +1,93 @@
+#include "config/backup_line.h"
+
+#include "link/meter_link.h"
+#include "util/leading_number.h"
+
+#include <QRegularExpression>
+
+#include <tuple>
+
+namespace {
+
+constexpr int kAttempts = 3;
+constexpr int kReadBackWaitMs = 200;
+constexpr int kLineWaitMs = 1;
+
+const QRegularExpression& BackupLinePattern() {
+    static const QRegularExpression pattern(QStringLiteral("^R ([0-9]{1,3}) (.+)$"));
+    return pattern;
+}
+
+// A value that is a number and nothing else, blanks around it aside, in the form LeadingNumber reads.
+const QRegularExpression& NumberPattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[ \\t]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?[ \\t]*$"));
+    return pattern;
+}
+
+// The value of a line or reply: everything after the blank that follows the number.
+QStringView ValueOf(const QString& line) {
+    const qsizetype first = line.indexOf(u' ');
+    const qsizetype second = first < 0 ? -1 : line.indexOf(u' ', first + 1);
+    return second < 0 ? QStringView() : QStringView(line).mid(second + 1);
+}
+
+struct LineAttempt {
+    bool verified = false;
+    QString lastReply;
+};
+
+LineAttempt RestoreLine(MeterLink& link, const QString& line) {
+    const QString write = BackupWriteCommand(line) + u'\r';
+    const QString readBack = BackupReadCommand(line) + u'\r';
+    const double written = LeadingNumber(ValueOf(line));
+    LineAttempt attempt;
+    for (int i = 0; i < kAttempts && !attempt.verified; ++i) {
+        QString writeReply;
+        std::ignore = link.TransactAndSettle(write, writeReply);
+        link.WaitMs(kReadBackWaitMs);
+        QString reply;
+        const bool replied = link.MeterTransact(readBack, reply);
+        attempt.lastReply = reply;
+        attempt.verified = replied && ReadBackMatches(written, LeadingNumber(ValueOf(reply)));
+    }
+    return attempt;
+}
+
+} // namespace
+
+std::optional<BackupLineFields> ParseBackupLine(const QString& line) {
+    const QRegularExpressionMatch match = BackupLinePattern().match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return BackupLineFields{match.captured(1).toInt(), match.captured(2)};
+}
+
+QString BackupReadCommand(const QString& line) {
+    return line.left(line.indexOf(u' ', 2));
+}
+
+QString BackupWriteCommand(const QString& line) {
+    return QStringLiteral("S") + line.mid(1);
+}
+
+bool BackupValuesMatch(const QString& reference, const QString& other) {
+    if (NumberPattern().match(reference).hasMatch() && NumberPattern().match(other).hasMatch())
+        return ReadBackMatches(LeadingNumber(reference), LeadingNumber(other));
+    return reference == other;
+}
+
+bool RestoreBackupLine(MeterLink& link, const QString& line, const RestoreMismatch& mismatch,
+                       RestoreResult& result) {
+    const LineAttempt attempt = RestoreLine(link, line);
+    ++result.done;
+    if (!attempt.verified) {
+        result.mismatched << line;
+        if (mismatch && mismatch(line, attempt.lastReply) == MismatchChoice::Stop) {
+            result.stopped = true;
+            return false;
+        }
+    }
+    link.WaitMs(kLineWaitMs);
+    return true;
+}
