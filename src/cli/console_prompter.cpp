@@ -8,6 +8,7 @@ PromptAnswer ConsolePrompter::message(const QString& text, const QString&, Promp
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown_ << plain;
     if (buttons == PromptButtons::Ok) {
+        ++told_;
         output_.error(plain);
         return PromptAnswer::Ok;
     }

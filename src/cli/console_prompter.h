@@ -20,6 +20,8 @@ public:
     void setChosenFile(const QString& path) { chosenFile_ = path; }
     // The messages shown so far, for a command that reports the procedure's last word itself.
     const QStringList& shown() const { return shown_; }
+    // How many of them told something (with only an OK to press) rather than asked.
+    int toldCount() const { return told_; }
 
     PromptAnswer message(const QString& text, const QString& title, PromptButtons buttons = PromptButtons::Ok,
                          PromptIcon icon = PromptIcon::None) override;
@@ -34,4 +36,5 @@ private:
     QString password_;
     QString chosenFile_;
     QStringList shown_;
+    int told_ = 0;
 };

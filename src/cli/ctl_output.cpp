@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 
+#include <algorithm>
+
+#include <unistd.h>
+
 void CtlOutput::result(const QJsonObject& object, const QString& text) {
     if (json_)
         write(out_, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n');
@@ -13,11 +17,38 @@ void CtlOutput::result(const QJsonObject& object, const QString& text) {
 }
 
 void CtlOutput::progress(const QString& text) {
-    if (!quiet_)
-        write(err_, text + u'\n');
+    if (quiet_)
+        return;
+    endStep();
+    write(err_, text + u'\n');
+}
+
+void CtlOutput::endStep() {
+    if (stepShown_)
+        write(err_, QStringLiteral("\n"));
+    stepShown_ = false;
+}
+
+void CtlOutput::step(const QString& text, int index, int count) {
+    if (quiet_ || count <= 0)
+        return;
+    const QString line = QStringLiteral("[%1/%2] ").arg(index + 1).arg(count) + text;
+    const bool last = index + 1 >= count;
+    if (::isatty(::fileno(err_)) == 1) {
+        // Back to the start of the line and the rest of it cleared.
+        write(err_, QStringLiteral("\r") + line + QStringLiteral("\x1b[K") +
+                        (last ? QStringLiteral("\n") : QString()));
+        std::fflush(err_);
+        stepShown_ = !last;
+        return;
+    }
+    const int tenth = std::max(1, count / 10);
+    if (index == 0 || last || (index + 1) % tenth == 0)
+        write(err_, line + u'\n');
 }
 
 void CtlOutput::error(const QString& text) {
+    endStep();
     write(err_, QCoreApplication::applicationName() + QStringLiteral(": ") + text + u'\n');
 }
 

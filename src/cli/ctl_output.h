@@ -30,6 +30,9 @@ public:
     void result(const QJsonObject& object, const QString& text);
     // Progress of long work and notes; --quiet drops them.
     void progress(const QString& text);
+    // Step index (from 0) of count of long work: on a terminal one line that follows the work; into a
+    // file or a pipe a line at every tenth of the way, so a log of a script stays short.
+    void step(const QString& text, int index, int count);
     // An error is always shown, prefixed with the tool's name.
     void error(const QString& text);
     // Text for standard output whatever the mode (help).
@@ -37,9 +40,12 @@ public:
 
 private:
     void write(std::FILE* stream, const QString& text);
+    // A step line left on the terminal is ended before anything else is written below it.
+    void endStep();
 
     std::FILE* out_;
     std::FILE* err_;
     bool json_;
     bool quiet_;
+    bool stepShown_ = false; // a step line waits on the terminal for the next one or its end
 };

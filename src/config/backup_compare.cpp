@@ -72,7 +72,8 @@ QList<BackupDifference> CompareBackupFiles(const QStringList& lines1, const QStr
 }
 
 ChangedRestoreResult RestoreChangedOnly(const ConfigMeter& meter, const QStringList& lines,
-                                        const RestoreProgress& progress, const RestoreMismatch& mismatch) {
+                                        const RestoreProgress& progress, const RestoreMismatch& mismatch,
+                                        const std::function<bool()>& beforeFirstWrite) {
     ChangedRestoreResult result;
     const int count = static_cast<int>(lines.size());
     for (int i = 0; i < count; ++i) {
@@ -83,6 +84,10 @@ ChangedRestoreResult RestoreChangedOnly(const ConfigMeter& meter, const QStringL
             result.skipped << line;
             ++result.done;
             continue;
+        }
+        if (result.written.isEmpty() && beforeFirstWrite && !beforeFirstWrite()) {
+            result.stopped = true;
+            break;
         }
         result.written << line;
         if (!RestoreBackupLine(meter.link, line, mismatch, result))

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct ConfigMeter;
 
 // A configuration backup held against the meter or against another backup, and a restore that writes only
@@ -43,6 +45,9 @@ struct ChangedRestoreResult : RestoreResult {
 // Reads each line's parameter first and writes the line, as RestoreConfigBackup does, only when the meter
 // does not hold its value (a read without a reply counts as not holding it; the write's read-back then
 // tells). An unchanged configuration is so confirmed by reads alone, and the meter's memory sees no
-// needless writes. Progress is called before each line's read.
+// needless writes. Progress is called before each line's read. beforeFirstWrite runs once, before the
+// first write, so a log-in (itself a write) is made only when something is to be written; false stops
+// the restore there.
 ChangedRestoreResult RestoreChangedOnly(const ConfigMeter& meter, const QStringList& lines,
-                                        const RestoreProgress& progress, const RestoreMismatch& mismatch);
+                                        const RestoreProgress& progress, const RestoreMismatch& mismatch,
+                                        const std::function<bool()>& beforeFirstWrite = {});

@@ -1,4 +1,0 @@
-#include "cli/ctl_command.h"
-QList<CtlCommand> LogCommands() {
-    return {};
-}
