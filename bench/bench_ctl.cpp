@@ -5,6 +5,8 @@
 //     lines the meter received, sent again through a bare write/read loop;
 //   - "q7300ctl restore --only-changed" of the configuration the meter holds: the same two ways, beside
 //     a bare loop of the file's 95 reads;
+//   - the procedures alone (the backup's save and the changed-only restore) through a link of this
+//     process that is already open on the identified meter: the commands' share of their figures;
 //   - "q7300ctl read 0" as a process from its start to its exit, beside the wire time of its one
 //     transaction through the bare loop: the difference is the tool's start-up.
 // A round in which the link sent a line twice (a retry) is left out.
@@ -12,8 +14,23 @@
 //   build/bin/bench_ctl [--rounds N]
 #include "bare_serial.h"
 #include "bench_platform.h"
+#include "catalogue/param_catalogue.h"
+#include "cli/console_prompter.h"
+#include "cli/ctl_output.h"
 #include "cli/ctl_runner.h"
+#include "config/backup_compare.h"
+#include "config/config_backup.h"
+#include "config/config_meter.h"
+#include "config/save_param_list.h"
+#include "link/meter_link.h"
+#include "link/param_reads.h"
+#include "link/serial_meter_port.h"
+#include "main/access_control.h"
+#include "main/main_procedures.h"
+#include "platform/clock.h"
+#include "platform/local_time_zone.h"
 #include "sim/meter_simulator.h"
+#include "util/text_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +40,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +109,31 @@ public:
 
     double bare(const std::vector<std::string>& lines) { return BareLines(meter_.devicePath(), lines); }
 
+    // A procedure through a link of this process, opened and the meter identified beforehand; the port
+    // is closed again afterwards, for the tool to open.
+    Timed procedure(const std::function<bool(const ConfigMeter&)>& work) {
+        SystemClock clock;
+        MeterLink link(SerialMeterPort::factory(folder_.path()), clock);
+        Timed timed;
+        if (!link.openPort(1).ok())
+            return timed;
+        CtlOutput output(stdout, stderr, false, true);
+        ConsolePrompter prompter(output);
+        MeterIdentity identity;
+        std::ignore = IdentifyMeter(link, identity);
+        Catalogue catalogue;
+        BuildCatalogue(catalogue, identity.MeterVersionText);
+        ParamReader reads(link, prompter, catalogue);
+        AccessState access;
+        meter_.clearTranscript();
+        QElapsedTimer timer;
+        timer.start();
+        timed.exitCode = work(ConfigMeter{link, reads, identity, access}) ? 0 : 1;
+        timed.ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        link.closePort();
+        return received(timed);
+    }
+
 private:
     Timed received(Timed timed) const {
         const std::vector<std::string> raw = meter_.received();
@@ -103,8 +147,20 @@ private:
 };
 
 struct Series {
-    std::vector<double> command, process, floor, ratio, processRatio;
+    std::vector<double> command, process, floor, ratio, processRatio, procedure, procedureFloor,
+        procedureRatio;
     int skipped = 0;
+    int procedureSkipped = 0;
+
+    void addProcedure(const Timed& timed, double floor) {
+        if (timed.exitCode != 0 || timed.retried || floor < 0) {
+            ++procedureSkipped;
+            return;
+        }
+        procedure.push_back(timed.ms);
+        procedureFloor.push_back(floor);
+        procedureRatio.push_back(timed.ms / floor);
+    }
 };
 
 void Print(const char* name, const Series& s) {
@@ -116,11 +172,17 @@ void Print(const char* name, const Series& s) {
     std::printf("  %-52s %8.3f   goal at most %.2f: %s\n", "command / floor (median of the rounds)", ratio,
                 kGoal, ratio <= kGoal ? "met" : "NOT met");
     std::printf("  %-52s %8.3f\n", "process / floor (median of the rounds)", Median(s.processRatio));
+    std::printf("  the procedure alone, link open and meter identified: %zu rounds (%d left out)\n",
+                s.procedure.size(), s.procedureSkipped);
+    std::printf("  %-52s %8.2f ms\n", "  the procedure", Median(s.procedure));
+    std::printf("  %-52s %8.2f ms\n", "  floor: its lines, bare loop (baseline)", Median(s.procedureFloor));
+    std::printf("  %-52s %8.3f\n", "  procedure / floor (median of the rounds)", Median(s.procedureRatio));
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     const BenchOptions options(argc, argv, {{"--rounds", 7}});
     if (!options.ok()) {
@@ -171,6 +233,20 @@ int main(int argc, char* argv[]) {
             restore.ratio.push_back(changed.ms / readsFloor);
             restore.processRatio.push_back(changedProcess.ms / readsFloor);
         }
+
+        const QStringList numbers = SplitSaveParamList(BuildSaveParamList());
+        const Timed save = bench.procedure([&](const ConfigMeter& meter) {
+            return SaveConfigBackup(meter, bench.file("procedure.txt"), numbers).outcome ==
+                   BackupSaveResult::Outcome::Saved;
+        });
+        backup.addProcedure(save, bench.bare(save.lines));
+        const std::optional<QStringList> lines = ReadTextLines(backupFile);
+        const Timed reread = bench.procedure([&](const ConfigMeter& meter) {
+            const ChangedRestoreResult result =
+                RestoreChangedOnly(meter, lines.value_or(QStringList()), {}, {});
+            return lines && result.written.isEmpty() && result.mismatched.isEmpty();
+        });
+        restore.addProcedure(reread, bench.bare(reread.lines));
 
         const Timed read = bench.asProcess({QStringLiteral("read"), QStringLiteral("0")});
         const double wire = bench.bare({read.lines.empty() ? std::string() : read.lines.back()});

@@ -29,7 +29,7 @@ CtlExit RunBackup(CtlCall& call) {
         return CtlExit::FileFailed;
     }
     CtlSession& session = call.session();
-    if (const CtlExit connected = session.connect(); connected != CtlExit::Ok)
+    if (const CtlExit connected = session.connect(CtlSession::Units::NotNeeded); connected != CtlExit::Ok)
         return connected;
     const BackupSaveResult result = SaveConfigBackup(
         session.meter(), path, BackupNumbers(), [&call](int index, int count, const QString& n) {
@@ -140,7 +140,7 @@ CtlExit RunRestore(CtlCall& call) {
     if (const CtlExit checked = CheckedBackup(call, path, file); checked != CtlExit::Ok)
         return checked;
     CtlSession& session = call.session();
-    if (const CtlExit connected = session.connect(); connected != CtlExit::Ok)
+    if (const CtlExit connected = session.connect(CtlSession::Units::NotNeeded); connected != CtlExit::Ok)
         return connected;
     if (call.parser.isSet(kOnlyChanged))
         return RestoreChanged(call, session, path, file.lines);

@@ -153,7 +153,7 @@ CtlExit RunMeterAction(CtlCall& call, const QString& what, bool (*action)(CtlSes
     if (!call.parser.isSet(kYes))
         return call.usage(QStringLiteral("this %1 cannot be undone: give --yes to go ahead").arg(what));
     CtlSession& session = call.session();
-    if (const CtlExit connected = session.connect(); connected != CtlExit::Ok)
+    if (const CtlExit connected = session.connect(CtlSession::Units::NotNeeded); connected != CtlExit::Ok)
         return connected;
     if (const CtlExit in = session.logIn(); in != CtlExit::Ok)
         return in;

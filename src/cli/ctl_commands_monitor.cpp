@@ -54,7 +54,7 @@ CtlExit RunMonitor(CtlCall& call) {
         return call.usage(QStringLiteral("--count takes a whole number (0: until Ctrl+C)"));
 
     CtlSession& session = call.session();
-    if (const CtlExit connected = session.connect(); connected != CtlExit::Ok)
+    if (const CtlExit connected = session.connect(CtlSession::Units::NotNeeded); connected != CtlExit::Ok)
         return connected;
     AppContext& ctx = session.context();
     const CtlInterrupt interrupt;

@@ -76,7 +76,7 @@ CtlExit RunZeroVerify(CtlCall& call) {
         call.parser.isSet(kLog)
             ? QDir::toNativeSeparators(QFileInfo(call.parser.value(kLog)).absoluteFilePath())
             : StoredZeroLogPath(session.settings());
-    if (const CtlExit connected = session.connect(); connected != CtlExit::Ok)
+    if (const CtlExit connected = session.connect(CtlSession::Units::NotNeeded); connected != CtlExit::Ok)
         return connected;
     if (const CtlExit in = session.logIn(); in != CtlExit::Ok)
         return in;

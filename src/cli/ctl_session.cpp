@@ -136,7 +136,7 @@ CtlExit CtlSession::openLink() {
     return CtlExit::Ok;
 }
 
-CtlExit CtlSession::connect() {
+CtlExit CtlSession::connect(Units units) {
     if (const CtlExit opened = openLink(); opened != CtlExit::Ok)
         return opened;
     context_ = std::make_unique<AppContext>(*settings_, prompter_, clock_, *link_, *ports_,
@@ -153,7 +153,8 @@ CtlExit CtlSession::connect() {
     }
     BuildCatalogue(context_->catalogue, context_->identity.MeterVersionText);
     // Nothing has been written in this session, so there is nothing to let settle before the units.
-    context_->reads.ReadUnitNames();
+    if (units == Units::Read)
+        context_->reads.ReadUnitNames();
     return CtlExit::Ok;
 }
 

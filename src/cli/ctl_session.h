@@ -47,9 +47,11 @@ public:
     CtlSession(const CtlSession&) = delete;
     CtlSession& operator=(const CtlSession&) = delete;
 
+    // What a command needs to know of the meter before it starts.
+    enum class Units { Read, NotNeeded };
     // Opens the link and identifies the meter as the program's start-up does: model and version, the
-    // catalogue of that version, the current units.
-    CtlExit connect();
+    // catalogue of that version and, unless the command shows no values with units, the current units.
+    CtlExit connect(Units units = Units::Read);
     // Logs in with the password from Q7300_PASSWORD or standard input (--password -); the meter is
     // logged out again when the session ends.
     CtlExit logIn();

@@ -1,4 +1,5 @@
 #include "cli/ctl_runner.h"
+#include "platform/local_time_zone.h"
 #include "util/software_version.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[]) {
     // No window system: the tool runs over ssh, in a script and on a production line without a display.
+    PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("q7300ctl"));
     QCoreApplication::setApplicationVersion(GetSoftwareVersion());
