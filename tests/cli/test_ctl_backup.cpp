@@ -7,6 +7,7 @@
 #include "util/text_file.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QTest>
 
 #include <charconv>
@@ -149,6 +150,66 @@ private slots:
         QCOMPARE(ReadTextLines(file), std::optional<QStringList>(QStringList{"R 22 3"}));
         const CtlRun noFolder = meter.tool({"backup", dir.filePath(QStringLiteral("none/b.txt"))});
         QCOMPARE(noFolder.exitCode, 3);
+    }
+
+    // Differences by the restore's own rule, named with the catalogue's name; the meter is only read.
+    void diffWithTheMeterAndBetweenFiles() {
+        SharedMeter meter;
+        QVERIFY(meter.start());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("b.txt"));
+        QVERIFY(WriteTextLines(file, {"R 22 0", "R 29 .5", "R 30 1000"}));
+        meter.window.set(22, "0");
+        meter.window.set(29, ".502"); // within 1 %: the same
+        meter.window.set(30, "1000");
+        const CtlRun same = meter.tool({"diff", file, "--json"});
+        QCOMPARE(same.exitCode, 0);
+        QVERIFY(same.out.isEmpty());
+
+        meter.window.set(30, "1100");
+        const CtlRun differs = meter.tool({"diff", file, "--json"});
+        QCOMPARE(differs.exitCode, 1);
+        const QList<QJsonObject> found = differs.objects();
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0]["line"].toInt(), 3);
+        QCOMPARE(found[0]["parameter"].toInt(), 30);
+        QCOMPARE(found[0]["file"].toString(), QStringLiteral("1000"));
+        QCOMPARE(found[0]["other"].toString(), QStringLiteral("1100"));
+        QVERIFY(!found[0]["name"].toString().isEmpty());
+        QVERIFY(meter.window.sim.writes().isEmpty());
+
+        const QString other = dir.filePath(QStringLiteral("c.txt"));
+        QVERIFY(WriteTextLines(other, {"R 22 0", "R 29 .5", "R 30 999.5", "R 36 1"}));
+        const CtlRun files = meter.tool({"diff", file, other, "--json"});
+        QCOMPARE(files.exitCode, 1);
+        QCOMPARE(files.objects().size(), 1); // only 36; 999.5 is within 1 % of 1000
+        QCOMPARE(files.objects()[0]["parameter"].toInt(), 36);
+        QCOMPARE(meter.tool({"diff", file, file}).exitCode, 0);
+    }
+
+    // An unchanged configuration is confirmed by reads alone, without even a log-in; a changed line is
+    // the only one written.
+    void restoreOnlyChanged() {
+        SharedMeter meter;
+        QVERIFY(meter.start());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("b.txt"));
+        QVERIFY(WriteTextLines(file, {"R 22 0", "R 29 .5", "R 30 1000"}));
+        meter.window.set(22, "0");
+        meter.window.set(29, ".5");
+        meter.window.set(30, "1000");
+        const CtlRun unchanged = meter.tool({"restore", "--only-changed", file, "--json"});
+        QCOMPARE(unchanged.exitCode, 0);
+        QCOMPARE(unchanged.objects().value(0)["written"].toArray().size(), 0);
+        QVERIFY(meter.window.sim.writes().isEmpty());
+
+        meter.window.set(29, "3");
+        const CtlRun changed = meter.tool({"restore", "--only-changed", file, "--json"});
+        QCOMPARE(changed.exitCode, 0);
+        QCOMPARE(changed.objects().value(0)["written"].toVariant().toStringList(), QStringList{"R 29 .5"});
+        QCOMPARE(MeterNumber(meter.window.sim.meter->param(29)), 0.5);
+        const QStringList writes = meter.window.sim.distinctWrites();
+        QVERIFY2(writes.size() == 3 && writes[1] == QStringLiteral("S 29 .5"), qPrintable(writes.join(u',')));
     }
 };
 
