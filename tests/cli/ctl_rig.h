@@ -11,7 +11,17 @@
 #include <QTemporaryDir>
 #include <QtDebug>
 
+#include <charconv>
+#include <string>
+
 #include <signal.h>
+
+// A value the simulated meter holds, as a number (a point in every locale).
+inline double MeterNumber(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
 
 // The command-line tool run as a script runs it, as a process of its own, against the simulated meter on
 // a real pseudo-terminal: its exit code, what it printed, and what the meter received.

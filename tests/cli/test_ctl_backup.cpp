@@ -14,12 +14,6 @@
 
 namespace {
 
-double MeterNumber(const std::string& text) {
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
 QStringList BackupNumbers() {
     return SplitSaveParamList(BuildSaveParamList());
 }
@@ -47,6 +41,16 @@ struct SharedMeter {
         CtlRun run = runner.run(arguments);
         std::ignore = window.sim.link->openPort(SimFixture::kCom);
         return run;
+    }
+    // A backup of three lines in dir, and the meter holding them but for parameter 29, which holds value29.
+    QString holdingThreeLines(const QTemporaryDir& dir, const char* value29) {
+        const QString file = dir.filePath(QStringLiteral("b.txt"));
+        if (!WriteTextLines(file, {"R 22 0", "R 29 .5", "R 30 1000"}))
+            return QString();
+        window.set(22, "0");
+        window.set(29, value29);
+        window.set(30, "1000");
+        return file;
     }
 };
 
@@ -157,11 +161,7 @@ private slots:
         SharedMeter meter;
         QVERIFY(meter.start());
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("b.txt"));
-        QVERIFY(WriteTextLines(file, {"R 22 0", "R 29 .5", "R 30 1000"}));
-        meter.window.set(22, "0");
-        meter.window.set(29, ".502"); // within 1 %: the same
-        meter.window.set(30, "1000");
+        const QString file = meter.holdingThreeLines(dir, ".502"); // within 1 % of the file's .5: the same
         const CtlRun same = meter.tool({"diff", file, "--json"});
         QCOMPARE(same.exitCode, 0);
         QVERIFY(same.out.isEmpty());
@@ -193,11 +193,7 @@ private slots:
         SharedMeter meter;
         QVERIFY(meter.start());
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("b.txt"));
-        QVERIFY(WriteTextLines(file, {"R 22 0", "R 29 .5", "R 30 1000"}));
-        meter.window.set(22, "0");
-        meter.window.set(29, ".5");
-        meter.window.set(30, "1000");
+        const QString file = meter.holdingThreeLines(dir, ".5");
         const CtlRun unchanged = meter.tool({"restore", "--only-changed", file, "--json"});
         QCOMPARE(unchanged.exitCode, 0);
         QCOMPARE(unchanged.objects().value(0)["written"].toArray().size(), 0);

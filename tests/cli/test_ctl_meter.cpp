@@ -5,18 +5,8 @@
 #include <QTest>
 
 #include <algorithm>
-#include <charconv>
-#include <string>
 
-namespace {
-
-double MeterNumber(const std::string& text) {
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-} // namespace
+namespace {} // namespace
 
 class CtlMeterTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/param_catalogue.h"
+#include "config/config_backup.h"
 #include "config/config_meter.h"
 #include "link/param_reads.h"
 #include "main/access_control.h"
@@ -44,4 +45,23 @@ struct ConfigRig {
 
     // The writes the meter received: none may come from a refresh.
     QStringList writes() const { return sim.writes(); }
+};
+
+// What the restore asked and was told, line by line.
+struct RestoreLog {
+    QStringList progress;
+    QStringList mismatches; // "line | last reply"
+    MismatchChoice answer = MismatchChoice::Continue;
+
+    RestoreProgress onProgress() {
+        return [this](int index, int count, const QString& line) {
+            progress << QStringLiteral("%1/%2 %3").arg(index).arg(count).arg(line);
+        };
+    }
+    RestoreMismatch onMismatch() {
+        return [this](const QString& line, const QString& reply) {
+            mismatches << line + QStringLiteral(" | ") + reply;
+            return answer;
+        };
+    }
 };

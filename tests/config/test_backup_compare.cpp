@@ -35,25 +35,6 @@ QStringList Texts(const QList<BackupDifference>& differences) {
     return out;
 }
 
-// What a procedure reported while it ran.
-struct RunLog {
-    QStringList progress;
-    QStringList mismatches; // "line | last reply"
-    MismatchChoice answer = MismatchChoice::Continue;
-
-    RestoreProgress onProgress() {
-        return [this](int index, int count, const QString& line) {
-            progress << QStringLiteral("%1/%2 %3").arg(index).arg(count).arg(line);
-        };
-    }
-    RestoreMismatch onMismatch() {
-        return [this](const QString& line, const QString& reply) {
-            mismatches << line + QStringLiteral(" | ") + reply;
-            return answer;
-        };
-    }
-};
-
 enum class Fault { DroppedRead, ValuelessReply, SilentFromSecondLine };
 
 // Set again before each procedure: a fault counts the replies it spoils, and silence lasts until lifted.
@@ -85,12 +66,12 @@ private slots:
         QVERIFY(rig.start());
         const QStringList lines = SavedBackup(rig);
         QCOMPARE(lines.size(), kAllowed.size());
-        RunLog compareLog;
+        RestoreLog compareLog;
         QCOMPARE(Texts(CompareBackupWithMeter(rig.meter(), lines, compareLog.onProgress())), QStringList());
         QCOMPARE(compareLog.progress.size(), lines.size());
         QCOMPARE(compareLog.progress.at(7), "7/95 " + lines.at(7));
 
-        RunLog restoreLog;
+        RestoreLog restoreLog;
         const ChangedRestoreResult result =
             RestoreChangedOnly(rig.meter(), lines, restoreLog.onProgress(), restoreLog.onMismatch());
         QCOMPARE(result.skipped, lines);
@@ -136,7 +117,7 @@ private slots:
         const QStringList expected = difference.isEmpty() ? QStringList() : QStringList{difference};
         QCOMPARE(Texts(CompareBackupWithMeter(rig.meter(), lines)), expected);
 
-        RunLog log;
+        RestoreLog log;
         const ChangedRestoreResult result =
             RestoreChangedOnly(rig.meter(), lines, log.onProgress(), log.onMismatch());
         const QStringList changed =
@@ -189,7 +170,7 @@ private slots:
 
         Arm(rig, fault);
         rig.sim.meter->clearTranscript();
-        RunLog log;
+        RestoreLog log;
         log.answer = MismatchChoice::Stop;
         const ChangedRestoreResult result =
             RestoreChangedOnly(rig.meter(), lines, log.onProgress(), log.onMismatch());

@@ -36,25 +36,6 @@ QStringList Writes(const ConfigRig& rig) {
     return out;
 }
 
-// What the restore asked and was told, line by line.
-struct RestoreLog {
-    QStringList progress;
-    QStringList mismatches; // "line | last reply"
-    MismatchChoice answer = MismatchChoice::Continue;
-
-    RestoreProgress onProgress() {
-        return [this](int index, int count, const QString& line) {
-            progress << QStringLiteral("%1/%2 %3").arg(index).arg(count).arg(line);
-        };
-    }
-    RestoreMismatch onMismatch() {
-        return [this](const QString& line, const QString& reply) {
-            mismatches << line + QStringLiteral(" | ") + reply;
-            return answer;
-        };
-    }
-};
-
 } // namespace
 
 class ConfigBackupTest : public QObject {
