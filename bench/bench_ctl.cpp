@@ -152,6 +152,21 @@ struct Series {
     int skipped = 0;
     int procedureSkipped = 0;
 
+    // A round of the command, in this process and as a process, beside its floor; left out when either
+    // failed or retried, or the round is otherwise unusable.
+    void add(const Timed& command, const Timed& process, double floor, bool usable = true) {
+        if (!usable || command.exitCode != 0 || process.exitCode != 0 || command.retried || process.retried ||
+            floor < 0) {
+            ++skipped;
+            return;
+        }
+        this->command.push_back(command.ms);
+        this->process.push_back(process.ms);
+        this->floor.push_back(floor);
+        ratio.push_back(command.ms / floor);
+        processRatio.push_back(process.ms / floor);
+    }
+
     void addProcedure(const Timed& timed, double floor) {
         if (timed.exitCode != 0 || timed.retried || floor < 0) {
             ++procedureSkipped;
@@ -202,16 +217,7 @@ int main(int argc, char* argv[]) {
         const double floor = bench.bare(command.lines);
         QFile::remove(backupFile);
         const Timed process = bench.asProcess({QStringLiteral("backup"), backupFile});
-        if (command.exitCode != 0 || process.exitCode != 0 || command.retried || process.retried ||
-            floor < 0) {
-            ++backup.skipped;
-        } else {
-            backup.command.push_back(command.ms);
-            backup.process.push_back(process.ms);
-            backup.floor.push_back(floor);
-            backup.ratio.push_back(command.ms / floor);
-            backup.processRatio.push_back(process.ms / floor);
-        }
+        backup.add(command, process, floor);
 
         // The meter holds what the file says: the restore only reads, the file's 95 lines last.
         const Timed changed =
@@ -223,16 +229,7 @@ int main(int argc, char* argv[]) {
             bench.asProcess({QStringLiteral("restore"), QStringLiteral("--only-changed"), backupFile});
         const bool onlyReads = std::none_of(changed.lines.begin(), changed.lines.end(),
                                             [](const std::string& line) { return line.rfind("S ", 0) == 0; });
-        if (changed.exitCode != 0 || changedProcess.exitCode != 0 || changed.retried ||
-            changedProcess.retried || !onlyReads || readsFloor < 0) {
-            ++restore.skipped;
-        } else {
-            restore.command.push_back(changed.ms);
-            restore.process.push_back(changedProcess.ms);
-            restore.floor.push_back(readsFloor);
-            restore.ratio.push_back(changed.ms / readsFloor);
-            restore.processRatio.push_back(changedProcess.ms / readsFloor);
-        }
+        restore.add(changed, changedProcess, readsFloor, onlyReads);
 
         const QStringList numbers = SplitSaveParamList(BuildSaveParamList());
         const Timed save = bench.procedure([&](const ConfigMeter& meter) {
