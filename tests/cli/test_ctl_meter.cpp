@@ -230,6 +230,38 @@ private slots:
         QVERIFY(!reads[1]["replied"].toBool() && !reads[2]["replied"].toBool());
     }
 
+    // A port by its device path, mapped or not, and a meter that sends no checksums, as the user says.
+    void portsAndChecksums_data() {
+        QTest::addColumn<bool>("byDevice");
+        QTest::addColumn<bool>("meterChecksums");
+        QTest::addColumn<bool>("noChecksumOption");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("device path") << true << true << false << 0;
+        QTest::newRow("without checksums") << false << false << true << 0;
+        QTest::newRow("device path, without checksums") << true << false << true << 0;
+        QTest::newRow("checksums expected, none sent") << false << false << false << 1;
+    }
+    void portsAndChecksums() {
+        QFETCH(bool, byDevice);
+        QFETCH(bool, meterChecksums);
+        QFETCH(bool, noChecksumOption);
+        QFETCH(int, exitCode);
+        sim::SimOptions options;
+        options.checksums = meterChecksums;
+        CtlRig rig(options);
+        QVERIFY(rig.start());
+        QStringList arguments{
+            "--port", byDevice ? QString::fromStdString(rig.sim.meter->devicePath()) : rig.runner().port(),
+            "read", "12", "--json"};
+        if (noChecksumOption)
+            arguments << "--no-checksum";
+        const CtlRun run = rig.run(arguments, {}, 60000, false);
+        QCOMPARE(run.exitCode, exitCode);
+        if (exitCode == 0)
+            QCOMPARE(run.objects().value(0)["value"].toString(),
+                     QString::fromStdString(rig.sim.meter->param(12)));
+    }
+
     void portsListsTheMapAndScans() {
         CtlRig rig;
         QVERIFY(rig.start());
