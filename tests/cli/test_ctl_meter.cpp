@@ -250,6 +250,7 @@ private slots:
         options.checksums = meterChecksums;
         CtlRig rig(options);
         QVERIFY(rig.start());
+        rig.sim.meter->setParam(12, "-12.75");
         QStringList arguments{
             "--port", byDevice ? QString::fromStdString(rig.sim.meter->devicePath()) : rig.runner().port(),
             "read", "12", "--json"};
@@ -258,8 +259,7 @@ private slots:
         const CtlRun run = rig.run(arguments, {}, 60000, false);
         QCOMPARE(run.exitCode, exitCode);
         if (exitCode == 0)
-            QCOMPARE(run.objects().value(0)["value"].toString(),
-                     QString::fromStdString(rig.sim.meter->param(12)));
+            QCOMPARE(run.objects().value(0)["value"].toString(), QStringLiteral("-12.75"));
     }
 
     void portsListsTheMapAndScans() {
