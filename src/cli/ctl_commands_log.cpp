@@ -3,6 +3,7 @@
 #include "catalogue/param_catalogue.h"
 #include "cli/ctl_command.h"
 #include "cli/ctl_interrupt.h"
+#include "cli/ctl_param_read.h"
 #include "datalog/data_log_csv.h"
 #include "datalog/data_log_format.h"
 #include "datalog/data_log_run.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -86,12 +86,9 @@ CtlExit ReadPlan(CtlCall& call, LogPlan& plan) {
     plan.csv = plan.path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     if (!plan.csv && !IsSpreadsheetName(plan.path))
         return call.usage(QStringLiteral("--out must name a .csv, .xls or .xlsx file"));
-    const QByteArray interval = call.parser.value(kInterval).toLatin1();
-    const auto [end, error] =
-        std::from_chars(interval.constData(), interval.constData() + interval.size(), plan.seconds);
+    plan.seconds = MeterNumber(call.parser.value(kInterval)).value_or(0);
     const bool whole = plan.seconds == std::floor(plan.seconds);
-    if (error != std::errc() || end != interval.constData() + interval.size() ||
-        !std::isfinite(plan.seconds) || plan.seconds < (plan.csv ? 0.5 : 1) || plan.seconds > 86400 ||
+    if (!std::isfinite(plan.seconds) || plan.seconds < (plan.csv ? 0.5 : 1) || plan.seconds > 86400 ||
         (!plan.csv && !whole))
         return call.usage(
             plan.csv ? QStringLiteral("--interval takes seconds from 0.5 to 86400")

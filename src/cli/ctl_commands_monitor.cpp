@@ -1,6 +1,7 @@
 // The main window's live values and alarms, one line per interval, until the count is reached or Ctrl+C.
 #include "cli/ctl_command.h"
 #include "cli/ctl_interrupt.h"
+#include "cli/ctl_param_read.h"
 #include "link/meter_link.h"
 #include "main/alarm_decoding.h"
 #include "main/app_context.h"
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -22,13 +22,6 @@ const QCommandLineOption kInterval(QStringLiteral("interval"),
 const QCommandLineOption kCount(QStringLiteral("count"),
                                 QStringLiteral("Stop after this many lines (default: until Ctrl+C)."),
                                 QStringLiteral("n"), QStringLiteral("0"));
-
-// Seconds in the meter's form ("0.5"), whatever the locale.
-bool ParseSeconds(const QString& text, double& seconds) {
-    const QByteArray bytes = text.toLatin1();
-    const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), seconds);
-    return error == std::errc() && end == bytes.constData() + bytes.size() && std::isfinite(seconds);
-}
 
 QJsonObject LiveJson(const QString& time, const LiveValueTexts& values, const QStringList& alarms) {
     auto value = [](const LiveValue& v) {
@@ -45,8 +38,8 @@ QJsonObject LiveJson(const QString& time, const LiveValueTexts& values, const QS
 CtlExit RunMonitor(CtlCall& call) {
     if (!call.arguments.isEmpty())
         return call.usage(QStringLiteral("monitor takes no arguments"));
-    double seconds = 0;
-    if (!ParseSeconds(call.parser.value(kInterval), seconds) || seconds < 0.5 || seconds > 86400)
+    const double seconds = MeterNumber(call.parser.value(kInterval)).value_or(0);
+    if (!std::isfinite(seconds) || seconds < 0.5 || seconds > 86400)
         return call.usage(QStringLiteral("--interval takes seconds from 0.5 to 86400, e.g. 2 or 0.5"));
     bool countOk = false;
     const int count = call.parser.value(kCount).toInt(&countOk);

@@ -13,16 +13,6 @@ namespace {
 
 const QString kNoReply = QStringLiteral("no_resp/");
 
-// The number in the meter's form, when the whole value is one.
-std::optional<double> MeterNumber(const QString& value) {
-    const QByteArray bytes = value.trimmed().toLatin1();
-    double number = 0;
-    const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), number);
-    if (error != std::errc() || end != bytes.constData() + bytes.size() || bytes.isEmpty())
-        return std::nullopt;
-    return number;
-}
-
 } // namespace
 
 QJsonObject CtlParamRead::json() const {
@@ -58,6 +48,15 @@ CtlParamRead ReadCtlParam(const ConfigMeter& meter, const Catalogue& catalogue, 
         read.value = read.reply.mid(second + 1);
     read.text = ServiceParamText(read.reply, def, meter.reads.units()).trimmed();
     return read;
+}
+
+std::optional<double> MeterNumber(const QString& text) {
+    const QByteArray bytes = text.trimmed().toLatin1();
+    double number = 0;
+    const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), number);
+    if (error != std::errc() || end != bytes.constData() + bytes.size() || bytes.isEmpty())
+        return std::nullopt;
+    return number;
 }
 
 bool ParseParamNumber(const QString& text, int& number) {

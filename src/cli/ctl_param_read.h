@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 struct ConfigMeter;
 struct Catalogue;
 
@@ -21,6 +23,10 @@ struct CtlParamRead {
 };
 
 CtlParamRead ReadCtlParam(const ConfigMeter& meter, const Catalogue& catalogue, int number);
+
+// A number in the meter's form ("0.5", "-3", "1e-1"), whatever the locale; nothing unless the whole text
+// (blanks around it aside) is one.
+std::optional<double> MeterNumber(const QString& text);
 
 // A parameter number as typed: a whole number from 0 to the catalogue's last.
 bool ParseParamNumber(const QString& text, int& number);
