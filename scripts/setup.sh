@@ -14,6 +14,10 @@ packages=(
     libreoffice-calc-nogui libreoffice-dev fonts-liberation2 fonts-crosextra-carlito poppler-utils unzip
     xvfb xauth
     locales
+    # The install rules make the command-line tools' manual pages from their --help; the Debian package
+    # takes its dependencies from the binaries (dpkg-shlibdeps, which needs file); the tests validate the
+    # desktop entry.
+    help2man dpkg-dev file desktop-file-utils
 )
 
 as_root=()

@@ -239,6 +239,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             line.help = true;
             return line;
         }
+        if (arg == "--version") {
+            line.version = true;
+            return line;
+        }
         if (arg == "--no-checksum") {
             options.checksums = false;
             continue;

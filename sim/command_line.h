@@ -36,6 +36,7 @@ struct CommandLine {
     RecurringWindow silence;
     RecurringWindow vanish;
     bool help = false;
+    bool version = false;
 };
 
 // The arguments after the program name; nothing, with a message for the user in error, when one of

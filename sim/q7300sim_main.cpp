@@ -70,6 +70,7 @@ Faults:
 Output:
   --transcript FILE    write every line received and sent, with times, to FILE on exit
   --help               this text
+  --version            the version
 )";
 
 std::string defaultPortDir() {
@@ -166,6 +167,10 @@ int main(int argc, char** argv) {
     const sim::CommandLine& line = *parsed;
     if (line.help) {
         std::cout << kHelp;
+        return 0;
+    }
+    if (line.version) {
+        std::cout << "q7300sim " << Q7300_VERSION << '\n';
         return 0;
     }
 

@@ -18,6 +18,7 @@
 #include "platform/widget_printer.h"
 #include "trend/form_chart_opener.h"
 #include "util/form_file_select.h"
+#include "util/install_layout.h"
 #include "util/software_version.h"
 #include "verify/form_cal_opener.h"
 #include "verify/form_simulation_opener.h"
@@ -90,7 +91,7 @@ std::optional<int> ParseCommandLine(int argc, char* argv[], Options& options) {
 int main(int argc, char* argv[]) {
     // The application name stays the executable's name: it names the settings file.
     QCoreApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
-    QCoreApplication::setApplicationVersion(GetSoftwareVersion());
+    QCoreApplication::setApplicationVersion(SoftwareVersionNumber());
     Options options;
     if (const std::optional<int> exitCode = ParseCommandLine(argc, argv, options))
         return *exitCode;
@@ -138,10 +139,11 @@ int main(int argc, char* argv[]) {
                        link,
                        ports,
                        SerialMeterPort::factory(portFolder),
-                       QCoreApplication::applicationDirPath(),
+                       TemplateFolder(QCoreApplication::applicationDirPath()),
                        demoNote};
     // LibreOffice is loaded on first use, so the program runs where it is not installed.
-    context.spreadsheets.setFactory(OfficeModuleFactory({QCoreApplication::applicationDirPath()}));
+    context.spreadsheets.setFactory(
+        OfficeModuleFactory(OfficeModuleFolders(QCoreApplication::applicationDirPath())));
     context.openDocument = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
     Form_main window(context);

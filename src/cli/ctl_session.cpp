@@ -11,6 +11,7 @@
 #include "main/main_procedures.h"
 #include "platform/settings_store.h"
 #include "platform/spreadsheet_host.h"
+#include "util/install_layout.h"
 #include "util/text_file.h"
 
 #include <QCoreApplication>
@@ -141,8 +142,9 @@ CtlExit CtlSession::connect(Units units) {
         return opened;
     context_ = std::make_unique<AppContext>(*settings_, prompter_, clock_, *link_, *ports_,
                                             SerialMeterPort::factory(ports_->folder()),
-                                            QCoreApplication::applicationDirPath());
-    context_->spreadsheets.setFactory(OfficeModuleFactory({QCoreApplication::applicationDirPath()}));
+                                            TemplateFolder(QCoreApplication::applicationDirPath()));
+    context_->spreadsheets.setFactory(
+        OfficeModuleFactory(OfficeModuleFolders(QCoreApplication::applicationDirPath())));
     // Nobody is there to answer the NaN question; the value is reported as NaN.
     context_->reads.NanWarningOff = true;
     context_->identity.UserName = qEnvironmentVariable("USER");

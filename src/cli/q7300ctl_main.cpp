@@ -11,6 +11,6 @@ int main(int argc, char* argv[]) {
     PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("q7300ctl"));
-    QCoreApplication::setApplicationVersion(GetSoftwareVersion());
+    QCoreApplication::setApplicationVersion(SoftwareVersionNumber());
     return RunCtl(QCoreApplication::arguments(), stdin, stdout, stderr);
 }

@@ -54,11 +54,16 @@ int StoredPortNumber(const QString& text) {
     return static_cast<int>(RoundHalfEven(value));
 }
 
-QString MeterNotFoundText(const QString& portFolder) {
-    return QStringLiteral("Q-7300 USB Port was not found\n"
-                          "No meter answered on the COM links in %1. To try the program without one, "
-                          "start it with --demo.")
-        .arg(QDir::toNativeSeparators(portFolder));
+QString MeterNotFoundText(const QString& portFolder, const QStringList& refusedPorts) {
+    QString text = QStringLiteral("Q-7300 USB Port was not found\n"
+                                  "No meter answered on the COM links in %1. To try the program without one, "
+                                  "start it with --demo.")
+                       .arg(QDir::toNativeSeparators(portFolder));
+    if (!refusedPorts.isEmpty())
+        text += QStringLiteral("\n\nYou may not open %1. Serial ports belong to the dialout group; join it "
+                               "with\n    sudo adduser $USER dialout\nthen log out and in again.")
+                    .arg(refusedPorts.join(QStringLiteral(", ")));
+    return text;
 }
 
 int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings, Prompter& prompter,
@@ -67,6 +72,8 @@ int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings,
     const int start = validStart(stored) ? stored : validStart(defaultPort) ? defaultPort : 1;
 
     int found = 0;
+    QStringList refused; // ports the user has no right to open: the usual first-run trouble
+    const ComPortMap ports(portFolder);
     if (probeFactory) {
         RunWhilePumping([&] {
             // Made here: a port belongs to the thread that uses it.
@@ -80,6 +87,11 @@ int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings,
                 if (opened.status == PortOpenStatus::InvalidNumber || i > ComPortMap::kMaxPort) {
                     port->close();
                     return;
+                }
+                if (opened.status == PortOpenStatus::NoPermission) {
+                    const QString device = ports.devicePath(i);
+                    refused << (device.isEmpty() ? QStringLiteral("COM%1").arg(i)
+                                                 : QStringLiteral("COM%1 (%2)").arg(i).arg(device));
                 }
                 if (opened.ok() && probe(*port).contains("R ")) {
                     port->close();
@@ -102,6 +114,6 @@ int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings,
         return found;
     }
     qCInfo(lcLink) << "scan from COM" << start << "found no meter";
-    prompter.message(MeterNotFoundText(portFolder), kAppTitle, PromptButtons::Ok);
+    prompter.message(MeterNotFoundText(portFolder, refused), kAppTitle, PromptButtons::Ok);
     return 0;
 }

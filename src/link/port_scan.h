@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class Prompter;
 class SettingsStore;
@@ -29,7 +30,8 @@ int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings,
 
 // What the user is told when no meter answered: the message and, on its second line, where the COM ports
 // come from and how to try the program without a meter.
-QString MeterNotFoundText(const QString& portFolder);
+// Ports the user was refused (for lack of rights) are named, with how to get the rights.
+QString MeterNotFoundText(const QString& portFolder, const QStringList& refusedPorts = {});
 
 // A stored port number as the program reads it: its leading number, rounded; 0 when there is none.
 int StoredPortNumber(const QString& text);

@@ -46,7 +46,7 @@ struct AppContext {
     MeterLink& link;
     ComPortMap& ports;
     MeterPortFactory probePortFactory; // the scan's own port, separate from the link's
-    QString programDir;                // where the executable and its templates live
+    QString programDir;                // where the program's templates live (beside it, or installed)
     QString demoNote;                  // non-empty when the meter is simulated
 
     MeterIdentity identity;

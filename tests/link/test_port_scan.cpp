@@ -38,6 +38,7 @@ private slots:
     void findsMeterInScanOrder();
     void noMeterEndsAfterPort255_data();
     void noMeterEndsAfterPort255();
+    void refusedPortsTellHowToGetTheRights();
 };
 
 void TestPortScan::findsMeterInScanOrder_data() {
@@ -155,6 +156,24 @@ void TestPortScan::noMeterEndsAfterPort255() {
 
     QCOMPARE(FindMeterPort(bench.factory(), settings, prompter, 1, kPortFolder), 0);
     QCOMPARE(bench.openAttempts(), oneScan + oneScan);
+}
+
+// The usual first run on a desktop: the adapter is there but the user may not open it. The message names
+// the ports and the group, with the command that joins it.
+void TestPortScan::refusedPortsTellHowToGetTheRights() {
+    FakeMeterBench bench;
+    bench.addUnopenable(4, PortOpenStatus::NoPermission);
+    bench.addUnopenable(6, PortOpenStatus::InUse);
+    bench.addUnopenable(9, PortOpenStatus::NoPermission);
+    MemorySettings settings;
+    ScriptedPrompter prompter;
+    QCOMPARE(FindMeterPort(bench.factory(), settings, prompter, 1, kPortFolder), 0);
+    QCOMPARE(prompter.shown.size(), 1);
+    const QString text = prompter.shown[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("Q-7300 USB Port was not found\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("You may not open COM4, COM9.")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("sudo adduser $USER dialout")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("COM6")));
 }
 
 QTEST_GUILESS_MAIN(TestPortScan)

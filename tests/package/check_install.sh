@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# What a user gets: the build installed into a scratch prefix, then the Debian package made from it.
+# Each installed program answers --version and --help; the installed q7300ctl runs a zero verification
+# against the installed q7300sim and makes its certificate, which needs the templates and the office module
+# from their installed places; the desktop entry is valid; the package holds every file, depends on what
+# its binaries need and only recommends LibreOffice Calc.
+#
+#   check_install.sh BUILD_DIR VERSION office|no-office
+set -euo pipefail
+build_dir=$1
+version=$2
+office=$3
+
+scratch=$(mktemp -d)
+sim_pid=
+cleanup() {
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+prefix=$scratch/prefix
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null || fail "cmake --install"
+
+files=(
+    bin/Q7300View bin/q7300ctl bin/q7300sim
+    share/q7300view/templates/zero_check_certificate_template.xls
+    share/q7300view/templates/valix_certificate_template.xls
+    share/applications/q7300view.desktop
+    share/icons/hicolor/scalable/apps/q7300view.svg
+    share/man/man1/q7300ctl.1 share/man/man1/q7300sim.1
+    lib/udev/rules.d/60-q7300view-serial.rules
+)
+[ "$office" = office ] && files+=(lib/q7300view/libq7300_office.so)
+for f in "${files[@]}"; do
+    [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+
+# No display, and a window system that would need one: the options must answer before it is started.
+for program in Q7300View q7300ctl q7300sim; do
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/$program" --version) ||
+        fail "$program --version"
+    [ "$out" = "$program $version" ] || fail "$program --version printed '$out'"
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/$program" --help >/dev/null ||
+        fail "$program --help"
+done
+grep -qE 'zero(\\)?-verify' "$prefix/share/man/man1/q7300ctl.1" || fail "the q7300ctl manual page lacks its commands"
+desktop-file-validate "$prefix/share/applications/q7300view.desktop" || fail "desktop entry"
+
+if [ "$office" = office ]; then
+    # The installed tools alone, on a port map and settings of their own.
+    export Q7300_PORT_DIR=$scratch/ports XDG_CONFIG_HOME=$scratch/config Q7300_PASSWORD=4093
+    "$prefix/bin/q7300sim" --com 3 --zero-seconds 1 >"$scratch/sim.log" 2>&1 &
+    sim_pid=$!
+    for _ in $(seq 50); do [ -e "$Q7300_PORT_DIR/COM3" ] && break; sleep 0.1; done
+    "$prefix/bin/q7300ctl" --port COM3 --quiet zero-verify --log "$scratch/logs/zero.txt" --certificate \
+        >"$scratch/zero.out" 2>&1 || fail "zero verification with its certificate: $(cat "$scratch/zero.out")"
+    ls "$scratch"/logs/*_Zero_DRIFT_SCAN_Cert_*.pdf >/dev/null 2>&1 || fail "no certificate PDF"
+fi
+
+cpack --config "$build_dir/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
+    fail "cpack: $(tail -20 "$scratch/cpack.log")"
+deb=$(ls "$scratch"/package/*.deb)
+contents=$(dpkg-deb -c "$deb")
+for f in "${files[@]}"; do
+    grep -q " \./usr/$f\$" <<<"$contents" || fail "not in the package: /usr/$f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libqt6core6 libqt6serialport6 libqt6widgets6 libc6; do
+    grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+grep -q 'libreoffice' <<<"$depends" && fail "LibreOffice must be recommended, not required: $depends"
+grep -q 'libreoffice-calc' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "LibreOffice Calc not recommended"
+dpkg-deb -x "$deb" "$scratch/root"
+out=$("$scratch/root/usr/bin/q7300ctl" --version) || fail "packaged q7300ctl --version"
+[ "$out" = "q7300ctl $version" ] || fail "packaged q7300ctl --version printed '$out'"
+echo "installed and packaged: $(basename "$deb")"
