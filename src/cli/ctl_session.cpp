@@ -11,14 +11,13 @@
 #include "main/main_procedures.h"
 #include "platform/settings_store.h"
 #include "platform/spreadsheet_host.h"
+#include "platform/user_name.h"
 #include "util/install_layout.h"
 #include "util/text_file.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <utility>
 
@@ -67,8 +66,9 @@ PortTarget ResolvePortName(const QString& name, const QString& mapFolder, QTempo
 
 CtlSession::CtlSession(CtlOutput& output, CtlGlobals globals, std::FILE* input)
     : output_(output), globals_(std::move(globals)), input_(input), prompter_(output),
-      settings_(std::make_unique<FileSettingsStore>(programSettingsPath())),
-      ports_(std::make_unique<ComPortMap>(ComPortMap::defaultFolder())) {}
+      settings_(std::make_unique<FileSettingsStore>(FileSettingsStore::filePathOf(kProgramName))),
+      ports_(std::make_unique<ComPortMap>(
+          ComPortMap::defaultFolder(FileSettingsStore::folderOf(kProgramName)))) {}
 
 CtlSession::~CtlSession() {
     std::ignore = finish();
@@ -90,11 +90,6 @@ CtlExit CtlSession::finish() {
         return CtlExit::Ok;
     output_.error(QStringLiteral("the communication log could not be written to ") + globals_.commLogPath);
     return CtlExit::FileFailed;
-}
-
-QString CtlSession::programSettingsPath() {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(base).filePath(kProgramName + u'/' + kProgramName + QStringLiteral(".conf"));
 }
 
 ConfigMeter CtlSession::meter() {
@@ -147,7 +142,7 @@ CtlExit CtlSession::connect(Units units) {
         OfficeModuleFactory(OfficeModuleFolders(QCoreApplication::applicationDirPath())));
     // Nobody is there to answer the NaN question; the value is reported as NaN.
     context_->reads.NanWarningOff = true;
-    context_->identity.UserName = qEnvironmentVariable("USER");
+    context_->identity.UserName = LoggedOnUserName();
     std::ignore = IdentifyMeter(*link_, context_->identity);
     if (context_->identity.MeterModelText.isEmpty() && context_->identity.MeterVersionText.isEmpty()) {
         output_.error(QStringLiteral("no reply from a meter on COM%1").arg(link_->portNumber()));

@@ -69,9 +69,6 @@ public:
     const CtlGlobals& globals() const { return globals_; }
     CtlOutput& output() { return output_; }
 
-    // The program's settings file, shared with the windows.
-    static QString programSettingsPath();
-
 private:
     CtlExit openLink();
 

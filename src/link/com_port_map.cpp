@@ -32,10 +32,14 @@ ComPortMap::ComPortMap(QString folder, QString adapterIdFolder)
     : folder_(std::move(folder)), adapterIdFolder_(std::move(adapterIdFolder)) {}
 
 QString ComPortMap::defaultFolder() {
+    return defaultFolder(FileSettingsStore::defaultFolder());
+}
+
+QString ComPortMap::defaultFolder(const QString& settingsFolder) {
     const QString fromEnvironment = qEnvironmentVariable("Q7300_PORT_DIR");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return QDir(FileSettingsStore::defaultFolder()).filePath(QStringLiteral("ports"));
+    return QDir(settingsFolder).filePath(QStringLiteral("ports"));
 }
 
 QString ComPortMap::linkPath(int comNumber) const {

@@ -18,8 +18,10 @@ public:
     // adapterIdFolder holds the stable ids of the attached USB serial adapters.
     explicit ComPortMap(QString folder, QString adapterIdFolder = QStringLiteral("/dev/serial/by-id"));
 
-    // Q7300_PORT_DIR when set, otherwise "ports" beside the settings file.
+    // Q7300_PORT_DIR when set, otherwise "ports" beside the settings file (of the program named, by
+    // default the one running).
     static QString defaultFolder();
+    static QString defaultFolder(const QString& settingsFolder);
 
     QString folder() const { return folder_; }
     QString adapterIdFolder() const { return adapterIdFolder_; }

@@ -33,10 +33,18 @@ QString FileSettingsStore::filePath() const {
 }
 
 QString FileSettingsStore::defaultFolder() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(base).filePath(QCoreApplication::applicationName());
+    return folderOf(QCoreApplication::applicationName());
 }
 
 QString FileSettingsStore::defaultFilePath() {
-    return QDir(defaultFolder()).filePath(QCoreApplication::applicationName() + QStringLiteral(".conf"));
+    return filePathOf(QCoreApplication::applicationName());
+}
+
+QString FileSettingsStore::folderOf(const QString& applicationName) {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(base).filePath(applicationName);
+}
+
+QString FileSettingsStore::filePathOf(const QString& applicationName) {
+    return QDir(folderOf(applicationName)).filePath(applicationName + QStringLiteral(".conf"));
 }

@@ -30,6 +30,9 @@ public:
     // environment variable away.
     static QString defaultFolder();
     static QString defaultFilePath();
+    // The same for another program of ours: a tool that shares the program's settings names it.
+    static QString folderOf(const QString& applicationName);
+    static QString filePathOf(const QString& applicationName);
 
 private:
     std::unique_ptr<QSettings> settings_;

@@ -262,6 +262,26 @@ private slots:
             QCOMPARE(run.objects().value(0)["value"].toString(), QStringLiteral("-12.75"));
     }
 
+    // Without Q7300_PORT_DIR the tool uses the program's own port map and settings, not a folder named
+    // after itself.
+    void sharesTheProgramsPortMap() {
+        CtlRig rig;
+        QVERIFY(rig.start());
+        const QString programPorts = rig.config.filePath(QStringLiteral("Q7300View/ports"));
+        QVERIFY(rig.sim.meter->registerCom(programPorts.toStdString(), 5));
+        rig.env.insert(QStringLiteral("Q7300_PORT_DIR"), QString()); // empty: not set
+        const CtlRun ports = rig.run({"ports", "--json"}, {}, 30000, false);
+        QCOMPARE(ports.exitCode, 0);
+        QCOMPARE(ports.objects().size(), 1);
+        QCOMPARE(ports.objects()[0]["com"].toInt(), 5);
+        QCOMPARE(rig.run({"--port", "COM5", "read", "0"}, {}, 30000, false).exitCode, 0);
+        // A scan remembers the port where the program reads it.
+        QCOMPARE(rig.run({"ports", "--scan"}, {}, 60000, false).exitCode, 0);
+        QFile settings(rig.config.filePath(QStringLiteral("Q7300View/Q7300View.conf")));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("USBPort=5"));
+    }
+
     void portsListsTheMapAndScans() {
         CtlRig rig;
         QVERIFY(rig.start());
