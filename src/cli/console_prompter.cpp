@@ -4,16 +4,13 @@
 
 PromptAnswer ConsolePrompter::message(const QString& text, const QString&, PromptButtons buttons,
                                       PromptIcon) {
-    QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown_ << plain;
     if (buttons == PromptButtons::Ok) {
         ++told_;
-        output_.error(plain);
+        output_.error(text);
         return PromptAnswer::Ok;
     }
     // A question answered up front is a note of what was decided, not an error.
-    output_.progress(plain + (answerYes_ ? QStringLiteral(" [yes]") : QStringLiteral(" [no]")));
+    output_.progress(text + (answerYes_ ? QStringLiteral(" [yes]") : QStringLiteral(" [no]")));
     if (buttons == PromptButtons::OkCancel)
         return answerYes_ ? PromptAnswer::Ok : PromptAnswer::Cancel;
     return answerYes_ ? PromptAnswer::Yes : PromptAnswer::No;

@@ -3,7 +3,6 @@
 #include "platform/prompter.h"
 
 #include <QString>
-#include <QStringList>
 
 class CtlOutput;
 
@@ -18,9 +17,7 @@ public:
     void setAnswerYes(bool yes) { answerYes_ = yes; }
     void setPassword(const QString& password) { password_ = password; }
     void setChosenFile(const QString& path) { chosenFile_ = path; }
-    // The messages shown so far, for a command that reports the procedure's last word itself.
-    const QStringList& shown() const { return shown_; }
-    // How many of them told something (with only an OK to press) rather than asked.
+    // How many messages told something (with only an OK to press) rather than asked.
     int toldCount() const { return told_; }
 
     PromptAnswer message(const QString& text, const QString& title, PromptButtons buttons = PromptButtons::Ok,
@@ -35,6 +32,5 @@ private:
     bool answerYes_ = false;
     QString password_;
     QString chosenFile_;
-    QStringList shown_;
     int told_ = 0;
 };

@@ -37,7 +37,7 @@ CtlExit RunBackup(CtlCall& call) {
         });
     const QString report = BackupSaveReport(result, path);
     if (!report.isEmpty())
-        call.output.error(QString(report).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        call.output.error(report);
     call.output.result({{QStringLiteral("file"), path},
                         {QStringLiteral("written"), result.written()},
                         {QStringLiteral("complete"), result.outcome == BackupSaveResult::Outcome::Saved},
@@ -62,8 +62,7 @@ CtlExit CheckedBackup(CtlCall& call, const QString& path, BackupFileCheck& check
     check = CheckBackupFile(path, BackupNumbers());
     if (check.ok())
         return CtlExit::Ok;
-    call.output.error(QStringLiteral("%1: ").arg(path) +
-                      BackupFileError(check, path).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    call.output.error(QStringLiteral("%1: ").arg(path) + BackupFileError(check, path));
     switch (check.status) {
     case BackupFileCheck::Status::NotFound:
     case BackupFileCheck::Status::Unreadable:

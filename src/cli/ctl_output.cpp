@@ -16,11 +16,22 @@ void CtlOutput::result(const QJsonObject& object, const QString& text) {
     std::fflush(out_);
 }
 
+namespace {
+
+// The program's messages break their lines the Windows way, some with a lone CR; a terminal wants LF.
+QString TerminalLines(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
 void CtlOutput::progress(const QString& text) {
     if (quiet_)
         return;
     endStep();
-    write(err_, text + u'\n');
+    write(err_, TerminalLines(text) + u'\n');
 }
 
 void CtlOutput::endStep() {
@@ -49,7 +60,7 @@ void CtlOutput::step(const QString& text, int index, int count) {
 
 void CtlOutput::error(const QString& text) {
     endStep();
-    write(err_, QCoreApplication::applicationName() + QStringLiteral(": ") + text + u'\n');
+    write(err_, QCoreApplication::applicationName() + QStringLiteral(": ") + TerminalLines(text) + u'\n');
 }
 
 void CtlOutput::print(const QString& text) {
