@@ -13,7 +13,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Q-7300View");
-const QString kClosingFailed = QStringLiteral("Error closing file ");
 
 } // namespace
 
@@ -122,7 +121,8 @@ void DataLogRun::readValues() {
         const double value = seams_.read(selection[i]);
         if (shared_.LogSelection != selection)
             break;
-        shared_.LogValues[i] = value;
+        if (i < shared_.LogValues.size())
+            shared_.LogValues[i] = value;
     }
     reading_ = false;
 }
@@ -182,9 +182,9 @@ bool DataLogRun::beginWorkbook() {
         QFile::remove(shared_.LogFileName);
     }
     DataLogWorkbook::Reports reports;
-    reports.failure = [this](const QString& message) {
+    reports.failure = [this](DataLogWorkbook::Failure kind, const QString& message) {
         QMetaObject::invokeMethod(
-            this, [this, message] { report(message); }, Qt::QueuedConnection);
+            this, [this, kind, message] { report(kind, message); }, Qt::QueuedConnection);
     };
     reports.note = [this](const QString& note) {
         QMetaObject::invokeMethod(
@@ -219,8 +219,8 @@ void DataLogRun::waitForWorkbook() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void DataLogRun::report(const QString& message) {
-    if (message == kClosingFailed)
+void DataLogRun::report(DataLogWorkbook::Failure kind, const QString& message) {
+    if (kind == DataLogWorkbook::Failure::Close)
         seams_.prompter.message(message, QStringLiteral("Error"), PromptButtons::Ok, PromptIcon::Warning);
     else
         seams_.prompter.message(message, QString());

@@ -71,7 +71,7 @@ private:
     // The first tick of a run: the overwrite question, then a new workbook headed at row 9.
     bool beginWorkbook();
     SheetRow headingRow() const;
-    void report(const QString& message);
+    void report(DataLogWorkbook::Failure kind, const QString& message);
 
     DataLogShared& shared_;
     Seams seams_;

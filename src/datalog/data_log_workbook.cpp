@@ -120,7 +120,7 @@ void DataLogWorkbook::finish() {
         write();
         saveNow(); // tells its own failure
         if (!workbook_ || !app_->close(workbook_).isEmpty())
-            reports_.failure(QStringLiteral("Error closing file "));
+            reports_.failure(Failure::Close, QStringLiteral("Error closing file "));
         workbook_ = 0;
     });
 }
@@ -185,9 +185,10 @@ bool DataLogWorkbook::saveNow() {
     const QString file = currentFile();
     if (workbook_ && app_->saveAs(workbook_, file).isEmpty())
         return true;
-    reports_.failure(file +
-                     QStringLiteral(" was not saved.\r\rPossible cause is insufficient permission or file "
-                                    "is read-only.\rPlease try changing folder or file name."));
+    reports_.failure(
+        Failure::Save,
+        file + QStringLiteral(" was not saved.\r\rPossible cause is insufficient permission or file "
+                              "is read-only.\rPlease try changing folder or file name."));
     return false;
 }
 

@@ -31,8 +31,10 @@ public:
 
     // What the workbook has to say, called on its own thread: a failure for a message box, or a note for
     // the text log.
+    // What went wrong: a save (the rows are kept for the next one) or the close at the end.
+    enum class Failure { Save, Close };
     struct Reports {
-        std::function<void(const QString& message)> failure;
+        std::function<void(Failure kind, const QString& message)> failure;
         std::function<void(const QString& note)> note;
     };
 
