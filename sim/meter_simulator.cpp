@@ -117,6 +117,10 @@ struct MeterSimulator::Impl {
         bool silent = false;
         int baud = 0;
     };
+    struct CommandHook {
+        CommandPattern target;
+        std::function<void()> call;
+    };
 
     explicit Impl(SimOptions opts) : options(std::move(opts)), origin(Clock::now()), model(options, origin) {
         faults.baud = options.paceBaud;
@@ -129,6 +133,7 @@ struct MeterSimulator::Impl {
     mutable std::mutex mutex;
     MeterModel model;
     Faults faults;
+    CommandHook hook;
     long replyCount = 0;
     std::deque<TranscriptEntry> transcript;
     std::string devicePath;
@@ -288,10 +293,17 @@ void MeterSimulator::Impl::readInput(int master) {
 }
 
 void MeterSimulator::Impl::handleLine(const std::string& raw, Clock::time_point now) {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     record(false, raw, now);
     const bool checksums = model.checksums();
     const std::optional<Command> command = parseCommand(raw, checksums);
+    if (command && hook.call && hook.target.matches(*command)) {
+        // Called unlocked, so that the hook may ask the simulator what it received.
+        const std::function<void()> call = hook.call;
+        lock.unlock();
+        call();
+        lock.lock();
+    }
     if (command && faults.silenceAt.take(*command))
         faults.silent = true;
     if (!command || faults.silent)
@@ -528,6 +540,12 @@ void MeterSimulator::wrongEcho(int count, const std::string& toCommand) {
 void MeterSimulator::valuelessReplies(int count, const std::string& toCommand) {
     std::lock_guard lock(d->mutex);
     d->faults.valueless.aim(count, toCommand);
+}
+
+void MeterSimulator::onCommand(const std::string& toCommand, std::function<void()> hook) {
+    Impl::CommandHook parsed{CommandPattern::parse(toCommand), std::move(hook)};
+    std::lock_guard lock(d->mutex);
+    d->hook = std::move(parsed);
 }
 
 void MeterSimulator::setSilent(bool silent) {

@@ -128,6 +128,12 @@ public:
     void setPacingBaud(int baud);
     void setChecksums(bool on);
 
+    // Calls hook on the meter's own thread each time a command that matches toCommand (a form as above)
+    // arrives, before the meter acts on it; the reply waits until hook returns. A test uses it to look at
+    // the program at the moment a command is on the wire, instead of hoping a timer lands there. The hook
+    // may call this simulator's other members. An empty hook cancels.
+    void onCommand(const std::string& toCommand, std::function<void()> hook);
+
     // The port vanishes (the pty is closed; the COM link dangles) and comes back on a new pty.
     void disappear();
     bool reappear(std::string* error = nullptr);

@@ -79,16 +79,15 @@ private slots:
         rig.sim.meter->setParam(0, "125.048");
         bool busySeen = false;
         bool progressSeen = false;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] {
-            if (!rig.sim.commands().contains("R 010"))
-                return;
-            watch.stop();
+        rig.sim.atCommand("R 10", window, [&] {
             busySeen = window->serviceListBusy();
             progressSeen = window->findChild<QProgressBar*>("barListProgress")->isVisible();
-            rig.clickCell(17, 2);
+            // The click reads the units, so it is queued; the late reply below makes the window handle
+            // its events, the click among them, inside this very read.
+            QMetaObject::invokeMethod(
+                window, [&] { rig.clickCell(17, 2); }, Qt::QueuedConnection);
         });
-        watch.start(1);
+        rig.sim.meter->delayReplies(1, 50, "R 10");
         rig.click("Command_display");
         QVERIFY(busySeen);
         QVERIFY(progressSeen);
@@ -185,7 +184,7 @@ private slots:
             QCOMPARE(rig.prompter.shown[0].title, QString("ALV7300View"));
             QCOMPARE(rig.prompter.shown[0].defaultText, QString());
         }
-        QTEST(rig.writes(), "writes");
+        QTEST(rig.sim.distinctWrites(), "writes");
         QTEST(rig.cell("MSFlexGrid2", row, 2), "cell");
         QTEST(window->scanOn(), "scanOn");
         // Every click on the list refreshes the units.
@@ -228,17 +227,20 @@ private slots:
         QVERIFY(window);
         QPointer<Form1> alive(window);
         rig.sim.meter->delayReplies(-1, 20);
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] {
-            if (!rig.sim.commands().contains("R 005"))
-                return;
-            watch.stop();
-            rig.click("Command3");
-            QVERIFY(window->isHidden());
+        bool hiddenAtOnce = false;
+        rig.sim.atCommand("R 5", window, [&] {
+            // Queued: the window's events run inside this read's (late) reply wait.
+            QMetaObject::invokeMethod(
+                window,
+                [&] {
+                    rig.click("Command3");
+                    hiddenAtOnce = window->isHidden();
+                },
+                Qt::QueuedConnection);
         });
-        watch.start(1);
         rig.click("Command_display");
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        QVERIFY(hiddenAtOnce);
         const QStringList reads = rig.sim.distinctCommands();
         QVERIFY(reads.size() < 10);
         rig.sim.meter->clearTranscript();

@@ -149,17 +149,20 @@ private slots:
             openAtUnload = rig.f.ctx->flags.ConfigWindowOpen;
         });
         rig.f.sim.meter->delayReplies(-1, 20); // a slow meter keeps the update on the stack a while
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] {
-            if (window && window->pageUpdateBusy() && rig.f.sim.commands().contains("R 007")) {
-                watch.stop();
-                rig.f.sim.meter->clearTranscript();
-                window->findChild<QPushButton*>("Command_exit")->click();
-            }
+        bool inAnUpdate = false;
+        rig.f.sim.atCommand("R 7", window, [&] {
+            inAnUpdate = window->pageUpdateBusy();
+            // Queued: the window's events run inside this read's (late) reply wait.
+            QMetaObject::invokeMethod(
+                window,
+                [&] {
+                    rig.f.sim.meter->clearTranscript();
+                    window->findChild<QPushButton*>("Command_exit")->click();
+                },
+                Qt::QueuedConnection);
         });
-        rig.f.sim.meter->clearTranscript();
-        watch.start(1);
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 8000);
+        QVERIFY(inAnUpdate);
         QVERIFY(!atUnload.isEmpty());
         QCOMPARE(atUnload.last(), QString("R 017"));
         QVERIFY(!atUnload.contains("R 234")); // no second update started after Exit
@@ -175,19 +178,18 @@ private slots:
         rig.f.sim.meter->delayReplies(-1, 30);
         bool loadingAtUnload = true;
         QStringList atUnload;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] {
+        QObject context;
+        rig.f.sim.atCommand("R 29", &context, [&] {
             form_unit_select1* window = rig.opener->window();
-            if (!window || !rig.f.sim.commands().contains("R 029"))
-                return;
-            watch.stop();
             connect(window, &form_unit_select1::unloaded, [&, window] {
                 loadingAtUnload = window->isLoading();
                 atUnload = rig.f.sim.distinctCommands();
             });
-            window->findChild<QPushButton*>("Command_exit")->click();
+            // Queued: the window's events run inside this read's (late) reply wait.
+            QMetaObject::invokeMethod(
+                window, [window] { window->findChild<QPushButton*>("Command_exit")->click(); },
+                Qt::QueuedConnection);
         });
-        watch.start(1);
         rig.f.prompter.inputAnswers << "4093";
         rig.f.window->findChild<QPushButton*>("Command_cfg")->click();
         QTRY_VERIFY_WITH_TIMEOUT(rig.opener->window() == nullptr, 8000);

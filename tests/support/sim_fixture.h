@@ -5,10 +5,14 @@
 #include "platform/clock.h"
 #include "sim/meter_simulator.h"
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 // A simulated meter on a real pseudo-terminal, registered under a COM number in a port map folder of its
@@ -40,6 +44,18 @@ struct SimFixture {
         if (why)
             *why = result.message;
         return result.ok();
+    }
+
+    // Runs look once on context's thread at the moment the meter receives the first command matching
+    // toCommand, its reply held back until look has returned: the program is then inside that command's
+    // wait however loaded the machine is. look must not talk to the meter itself (the meter is waiting for
+    // it); work that does is queued from it to run after.
+    void atCommand(const std::string& toCommand, QObject* context, std::function<void()> look) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        meter->onCommand(toCommand, [done, target = QPointer<QObject>(context), look = std::move(look)] {
+            if (!done->exchange(true) && target)
+                QMetaObject::invokeMethod(target, look, Qt::BlockingQueuedConnection);
+        });
     }
 
     MeterPortFactory portFactory() const { return SerialMeterPort::factory(portDir.path()); }

@@ -195,8 +195,11 @@ private slots:
         QPointer<Form_simulation> window = rig.open();
         QVERIFY(window);
         rig.f.sim.meter->delayReplies(1, 60, "S 57 3");
-        // The close arrives while the start waits for its reply.
-        QTimer::singleShot(30, window, [window] { window->close(); });
+        // The close arrives while the start waits for its (late) reply.
+        rig.f.sim.atCommand("S 57 3", window, [window] {
+            QMetaObject::invokeMethod(
+                window, [window] { window->close(); }, Qt::QueuedConnection);
+        });
         rig.child<QPushButton>("Command_start")->click();
         QVERIFY(window); // still there: its handler was on the stack
         QCOMPARE(rig.caption(), QString("&Halt Simulation"));
