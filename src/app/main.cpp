@@ -13,6 +13,7 @@
 #include "main/form_main.h"
 #include "platform/clock.h"
 #include "platform/dialog_prompter.h"
+#include "platform/document_opener.h"
 #include "platform/settings_store.h"
 #include "platform/spreadsheet_host.h"
 #include "platform/widget_printer.h"
@@ -26,9 +27,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -125,6 +124,9 @@ int main(int argc, char* argv[]) {
 
     SystemClock clock;
     DialogPrompter prompter;
+    settings.onWriteFailure([&prompter](const QString& error) {
+        prompter.message(error, kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
+    });
     // The file name dialog is loaded on first use and only hidden after that, so it keeps its folder.
     std::unique_ptr<Form_file_select> fileSelect;
     prompter.setFileChooser([&fileSelect, &prompter](const QString& proposed) {
@@ -144,7 +146,7 @@ int main(int argc, char* argv[]) {
     // LibreOffice is loaded on first use, so the program runs where it is not installed.
     context.spreadsheets.setFactory(
         OfficeModuleFactory(OfficeModuleFolders(QCoreApplication::applicationDirPath())));
-    context.openDocument = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    context.openDocument = OpenInDesktop;
 
     Form_main window(context);
     // Declared after the main window, so the chart windows go before the window whose trends they share.

@@ -66,6 +66,8 @@ CtlExit CheckedBackup(CtlCall& call, const QString& path, BackupFileCheck& check
     switch (check.status) {
     case BackupFileCheck::Status::NotFound:
     case BackupFileCheck::Status::Unreadable:
+    case BackupFileCheck::Status::NotRegular:
+    case BackupFileCheck::Status::TooLarge:
         return CtlExit::FileFailed;
     default:
         return CtlExit::MeterFailed;

@@ -11,6 +11,7 @@
 #include "main/alarm_decoding.h"
 #include "main/app_context.h"
 #include "main/main_procedures.h"
+#include "util/number_format.h"
 
 #include <QJsonArray>
 
@@ -81,7 +82,7 @@ CtlExit RunRead(CtlCall& call) {
         if (!ParseParamNumber(argument, number))
             return call.usage(QStringLiteral("'%1' is not a parameter number (0 to %2)")
                                   .arg(argument)
-                                  .arg(Catalogue::kParamSlots - 1));
+                                  .arg(kLastProtocolParam));
         numbers << number;
     }
     CtlSession& session = call.session();
@@ -107,7 +108,9 @@ CtlExit RunWrite(CtlCall& call) {
         return call.usage(QStringLiteral("write takes a parameter number and a value"));
     int number = 0;
     if (!ParseParamNumber(call.arguments.at(0), number))
-        return call.usage(QStringLiteral("'%1' is not a parameter number").arg(call.arguments.at(0)));
+        return call.usage(QStringLiteral("'%1' is not a parameter number (0 to %2)")
+                              .arg(call.arguments.at(0))
+                              .arg(kLastProtocolParam));
     const QString typed = call.arguments.at(1);
     CtlSession& session = call.session();
     if (const CtlExit connected = session.connect(); connected != CtlExit::Ok)
@@ -116,33 +119,47 @@ CtlExit RunWrite(CtlCall& call) {
     const ParamDef* param = ctx.catalogue.param(number);
     const bool textParameter = param && param->ValueFormat == QLatin1String("%s");
     QString command;
+    QString written; // the value as it goes on the line, to hold against what the meter keeps
     if (textParameter) {
         if (!FitsOnTheLine(typed))
             return call.usage(
                 QStringLiteral("the value holds characters that cannot go on the meter's line"));
-        command = QStringLiteral("S %1 ").arg(number, 3, 10, QLatin1Char('0')) + typed;
+        written = typed;
+        command = QStringLiteral("S %1 ").arg(number, 3, 10, QLatin1Char('0')) + written;
     } else {
         // As the editors read a typed answer: a value that is not a number sends nothing.
         const TypedAnswer answer = ReadTypedAnswer(typed);
         if (answer.kind != TypedAnswer::Kind::Number)
             return call.usage(NotANumberMessage(typed));
         command = SettingWriteCommand(number, answer.value);
+        written = SignedNumberText(answer.value);
     }
     if (const CtlExit in = session.logIn(); in != CtlExit::Ok)
         return in;
     const ConfigMeter meter = session.meter();
     const bool answered = !meter.write(command).isEmpty();
     const CtlParamRead kept = ReadCtlParam(meter, ctx.catalogue, number);
+    const bool held = kept.replied && KeptAsWritten(written, kept.value);
     QJsonObject object = kept.json();
     object.insert(QStringLiteral("sent"), command);
     object.insert(QStringLiteral("answered"), answered);
+    object.insert(QStringLiteral("kept"), held);
     call.output.result(
         object, QStringLiteral("%1 %2: %3").arg(number, 3, 10, QLatin1Char('0')).arg(kept.name, kept.text));
     if (!answered) {
         call.output.error(QStringLiteral("the meter did not answer the write"));
         return CtlExit::MeterFailed;
     }
-    return kept.replied ? CtlExit::Ok : CtlExit::MeterFailed;
+    if (!kept.replied) {
+        call.output.error(QStringLiteral("the meter did not answer the read-back"));
+        return CtlExit::MeterFailed;
+    }
+    if (!held) {
+        call.output.error(QStringLiteral("the meter did not keep %1: it holds %2")
+                              .arg(written.trimmed(), kept.value.trimmed()));
+        return CtlExit::MeterFailed;
+    }
+    return CtlExit::Ok;
 }
 
 // The total and the elapsed time back to zero, or the CRC of the critical data computed again: each only

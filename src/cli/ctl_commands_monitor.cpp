@@ -31,7 +31,7 @@ QJsonObject LiveJson(const QString& time, const LiveValueTexts& values, const QS
             {QStringLiteral("flow"), value(values.flow)},
             {QStringLiteral("temperature"), value(values.temperature)},
             {QStringLiteral("total"), value(values.total)},
-            {QStringLiteral("elapsed"), values.elapsedTime},
+            {QStringLiteral("elapsed"), values.elapsedTime.text},
             {QStringLiteral("alarms"), QJsonArray::fromStringList(alarms)}};
 }
 
@@ -66,7 +66,7 @@ CtlExit RunMonitor(CtlCall& call) {
         call.output.result(LiveJson(time, values, alarmTexts),
                            QStringLiteral("%1  flow %2  temperature %3  total %4  time %5  %6")
                                .arg(time, values.flow.text, values.temperature.text, values.total.text,
-                                    values.elapsedTime, alarmTexts.join(QStringLiteral("; "))));
+                                    values.elapsedTime.text, alarmTexts.join(QStringLiteral("; "))));
         if (count != 0 && line + 1 >= count)
             break;
         // The lines keep their pace however long the reads took.

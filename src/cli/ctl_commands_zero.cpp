@@ -45,6 +45,8 @@ QString VerdictName(ZeroVerdict verdict) {
         return QStringLiteral("sensor failure");
     case ZeroVerdict::NoDriftRead:
         return QStringLiteral("no drift read");
+    case ZeroVerdict::Aborted:
+        return QStringLiteral("aborted");
     case ZeroVerdict::NoResponse:
         break;
     }
@@ -71,6 +73,14 @@ CtlExit MakeCertificate(CtlCall& call, CtlSession& session, const QString& logPa
 CtlExit RunZeroVerify(CtlCall& call) {
     if (!call.arguments.isEmpty())
         return call.usage(QStringLiteral("zero-verify takes no arguments"));
+    // Refused before the meter is asked anything: the log would hold something else than was typed.
+    const std::pair<QString, const QCommandLineOption*> texts[] = {
+        {QStringLiteral("Performed By"), &kPerformedBy},
+        {QStringLiteral("Meter TAG"), &kTag},
+        {QStringLiteral("Comments"), &kComment}};
+    for (const auto& [field, option] : texts)
+        if (const QString refusal = ZeroLogTextRefusal(field, call.parser.value(*option)); !refusal.isEmpty())
+            return call.usage(refusal);
     CtlSession& session = call.session();
     const QString logPath =
         call.parser.isSet(kLog)
@@ -95,7 +105,7 @@ CtlExit RunZeroVerify(CtlCall& call) {
         call.output.progress(
             QStringLiteral("Countdown %1 s, drift %2 %").arg(countdown).arg(QString::number(drift, 'f', 2)));
     };
-    // Ctrl+C tells the meter to stop; the run still ends with the meter's countdown and is judged.
+    // Ctrl+C tells the meter to stop; the run is then neither judged nor logged.
     hooks.control = [&interrupt] {
         return interrupt.requested() ? ZeroRunControl::Abort : ZeroRunControl::Continue;
     };
@@ -115,8 +125,10 @@ CtlExit RunZeroVerify(CtlCall& call) {
                        {QStringLiteral("log"), logPath},
                        {QStringLiteral("logWritten"), run.logWritten}};
     CtlExit exit = Passed(run.judgement.verdict) ? CtlExit::Ok : CtlExit::MeterFailed;
-    if (!run.logWritten) {
-        call.output.error(ZeroLogWriteFailedText(logPath));
+    if (run.aborted) {
+        call.output.error(QStringLiteral("the run was aborted: nothing was judged or logged"));
+    } else if (!run.logWritten) {
+        call.output.error(ZeroLogWriteFailedText(logPath, run.logError));
         exit = CtlExit::FileFailed;
     } else if (call.parser.isSet(kCertificate)) {
         if (const CtlExit made = MakeCertificate(call, session, logPath, object); exit == CtlExit::Ok)
@@ -135,7 +147,8 @@ QList<CtlCommand> ZeroCommands() {
                    QString(),
                    QStringLiteral("No gas may flow during the run, which takes about a minute. The run is "
                                   "appended to the verification log. The exit code is 0 for a pass or a "
-                                  "warning, 1 for any other verdict. Ctrl+C tells the meter to stop.\n"
+                                  "warning, 1 for any other verdict. Ctrl+C tells the meter to stop; an "
+                                  "aborted run is not logged and exits 1.\n"
                                   "Example: Q7300_PASSWORD=... q7300ctl zero-verify --performed-by \"A. "
                                   "Smith\" --tag FT-101 --certificate"),
                    {kPerformedBy, kTag, kComment, kLog, kCertificate},

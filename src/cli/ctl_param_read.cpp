@@ -1,6 +1,7 @@
 #include "cli/ctl_param_read.h"
 
 #include "catalogue/param_catalogue.h"
+#include "config/backup_line.h"
 #include "config/config_meter.h"
 #include "config/service_list_reads.h"
 #include "link/param_reads.h"
@@ -46,7 +47,9 @@ CtlParamRead ReadCtlParam(const ConfigMeter& meter, const Catalogue& catalogue, 
     const qsizetype second = first < 0 ? -1 : read.reply.indexOf(u' ', first + 1);
     if (second >= 0)
         read.value = read.reply.mid(second + 1);
-    read.text = ServiceParamText(read.reply, def, meter.reads.units()).trimmed();
+    // Beyond the catalogue there is no format to apply: the value as the meter gave it.
+    read.text =
+        param ? ServiceParamText(read.reply, def, meter.reads.units()).trimmed() : read.value.trimmed();
     return read;
 }
 
@@ -62,5 +65,9 @@ std::optional<double> MeterNumber(const QString& text) {
 bool ParseParamNumber(const QString& text, int& number) {
     bool ok = false;
     number = text.toInt(&ok, 10);
-    return ok && number >= 0 && number < Catalogue::kParamSlots;
+    return ok && number >= 0 && number <= kLastProtocolParam;
+}
+
+bool KeptAsWritten(const QString& written, const QString& kept) {
+    return BackupValuesMatch(written, kept);
 }

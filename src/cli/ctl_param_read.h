@@ -28,5 +28,13 @@ CtlParamRead ReadCtlParam(const ConfigMeter& meter, const Catalogue& catalogue, 
 // (blanks around it aside) is one.
 std::optional<double> MeterNumber(const QString& text);
 
-// A parameter number as typed: a whole number from 0 to the catalogue's last.
+// The protocol numbers parameters from 0 to this; the catalogue describes the first Catalogue::kParamSlots,
+// and the backup holds some beyond them.
+inline constexpr int kLastProtocolParam = 700;
+
+// A parameter number as typed: a whole number from 0 to kLastProtocolParam.
 bool ParseParamNumber(const QString& text, int& number);
+
+// Whether what the meter kept stands for what was written, by the restore's rule (BackupValuesMatch):
+// a number within 1 % (exactly 0 for 0), a text as it was sent.
+bool KeptAsWritten(const QString& written, const QString& kept);

@@ -68,7 +68,9 @@ CtlSession::CtlSession(CtlOutput& output, CtlGlobals globals, std::FILE* input)
     : output_(output), globals_(std::move(globals)), input_(input), prompter_(output),
       settings_(std::make_unique<FileSettingsStore>(FileSettingsStore::filePathOf(kProgramName))),
       ports_(std::make_unique<ComPortMap>(
-          ComPortMap::defaultFolder(FileSettingsStore::folderOf(kProgramName)))) {}
+          ComPortMap::defaultFolder(FileSettingsStore::folderOf(kProgramName)))) {
+    settings_->onWriteFailure([this](const QString& error) { output_.error(error); });
+}
 
 CtlSession::~CtlSession() {
     std::ignore = finish();
@@ -86,9 +88,11 @@ CtlExit CtlSession::finish() {
     if (globals_.commLogPath.isEmpty())
         return CtlExit::Ok;
     const QStringList lines = link_ ? link_->CommLog().lines() : QStringList();
-    if (WriteTextLines(globals_.commLogPath, lines))
+    const FileWriteResult written = WriteTextLines(globals_.commLogPath, lines);
+    if (written)
         return CtlExit::Ok;
-    output_.error(QStringLiteral("the communication log could not be written to ") + globals_.commLogPath);
+    output_.error(QStringLiteral("the communication log could not be written to ") + globals_.commLogPath +
+                  QStringLiteral(" (") + written.error + u')');
     return CtlExit::FileFailed;
 }
 

@@ -1,10 +1,12 @@
 #include "config/backup_line.h"
 
+#include "config/typed_for_meter.h"
 #include "link/meter_link.h"
 #include "util/leading_number.h"
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -55,6 +57,11 @@ LineAttempt RestoreLine(MeterLink& link, const QString& line) {
 }
 
 } // namespace
+
+bool IsMeterNumber(const QString& value) {
+    return FitsOnTheLine(value) && NumberPattern().match(value).hasMatch() &&
+           std::isfinite(LeadingNumber(value));
+}
 
 std::optional<BackupLineFields> ParseBackupLine(const QString& line) {
     const QRegularExpressionMatch match = BackupLinePattern().match(line);

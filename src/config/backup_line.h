@@ -19,6 +19,10 @@ struct BackupLineFields {
 // without a value included).
 std::optional<BackupLineFields> ParseBackupLine(const QString& line);
 
+// Whether a backup's value is a number in the meter's form: the whole value (blanks around it aside) read
+// by the leading-number rule, with a point, finite, and no control character. "0,7" or "0R 26 0" is not.
+bool IsMeterNumber(const QString& value);
+
 // The read of a line's parameter as the meter is sent it, without the CR: the line up to the blank before
 // its value ("R 22"), so the number goes out as the file writes it.
 QString BackupReadCommand(const QString& line);

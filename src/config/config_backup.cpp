@@ -7,6 +7,7 @@
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "util/folder_helpers.h"
+#include "util/text_fields.h"
 #include "util/text_file.h"
 
 #include <QDir>
@@ -75,8 +76,9 @@ BackupSaveResult SaveConfigBackup(const ConfigMeter& meter, const QString& path,
         result.outcome = BackupSaveResult::Outcome::KeptEarlier;
         return result;
     }
-    if (!WriteTextLines(path, lines)) {
+    if (const FileWriteResult written = WriteTextLines(path, lines); !written) {
         result.outcome = BackupSaveResult::Outcome::WriteFailed;
+        result.writeError = written.error;
         return result;
     }
     result.outcome = complete ? BackupSaveResult::Outcome::Saved : BackupSaveResult::Outcome::SavedIncomplete;
@@ -99,8 +101,10 @@ QString BackupSaveReport(const BackupSaveResult& result, const QString& path) {
     case BackupSaveResult::Outcome::WriteFailed:
         break;
     }
-    return QStringLiteral("The file ") + path +
-           QStringLiteral(" could not be written; whatever it held before is unchanged.");
+    const QString reason =
+        result.writeError.isEmpty() ? QString() : QStringLiteral(" (") + result.writeError + u')';
+    return QStringLiteral("The file ") + path + QStringLiteral(" could not be written") + reason +
+           QStringLiteral("; whatever it held before is unchanged.");
 }
 
 QString RecallQuestion(const QString& path) {
@@ -110,50 +114,76 @@ QString RecallQuestion(const QString& path) {
 
 BackupFileCheck CheckBackupFile(const QString& path, const QStringList& allowed) {
     BackupFileCheck check;
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) {
+    const BoundedFileRead file = ReadBoundedFile(path, kMaxBackupFileBytes);
+    switch (file.status) {
+    case BoundedFileRead::Status::Ok:
+        break;
+    case BoundedFileRead::Status::NotFound:
         check.status = BackupFileCheck::Status::NotFound;
         return check;
-    }
-    const std::optional<QStringList> lines = ReadTextLines(path);
-    if (!lines) {
+    case BoundedFileRead::Status::NotRegular:
+        check.status = BackupFileCheck::Status::NotRegular;
+        return check;
+    case BoundedFileRead::Status::TooLarge:
+        check.status = BackupFileCheck::Status::TooLarge;
+        check.size = file.size;
+        return check;
+    case BoundedFileRead::Status::Unreadable:
         check.status = BackupFileCheck::Status::Unreadable;
         return check;
     }
-    if (lines->isEmpty()) {
+    const QStringList lines = DecodeTextLines(file.bytes);
+    if (lines.isEmpty()) {
         check.status = BackupFileCheck::Status::Empty;
+        return check;
+    }
+    if (lines.size() > allowed.size()) {
+        check.status = BackupFileCheck::Status::TooManyLines;
+        check.size = lines.size();
         return check;
     }
     QList<int> numbers;
     for (const QString& number : allowed)
         numbers << number.toInt();
-    for (int i = 0; i < lines->size(); ++i) {
-        const QString& line = lines->at(i);
+    QList<int> seen;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
         check.lineNumber = i + 1;
         check.line = line;
         const std::optional<BackupLineFields> fields = ParseBackupLine(line);
-        // The write made of it must be a command the link sends as it is.
-        if (!fields || !CommandParameter(BackupWriteCommand(line) + u'\r')) {
+        // The write made of it must be a command the link sends as it is, with a number the meter reads as
+        // the file means it.
+        if (!fields || !IsMeterNumber(fields->value) || !CommandParameter(BackupWriteCommand(line) + u'\r')) {
             check.status = BackupFileCheck::Status::BadLine;
             return check;
         }
-        const int parameter = fields->parameter;
-        if (!numbers.contains(parameter)) {
+        check.parameter = fields->parameter;
+        if (!numbers.contains(fields->parameter)) {
             check.status = BackupFileCheck::Status::ForeignParameter;
-            check.parameter = parameter;
             return check;
         }
+        if (seen.contains(fields->parameter)) {
+            check.status = BackupFileCheck::Status::RepeatedParameter;
+            return check;
+        }
+        seen << fields->parameter;
+    }
+    if (!EndsWithLineEnd(file.bytes)) {
+        check.status = BackupFileCheck::Status::CutShort;
+        return check;
     }
     check = BackupFileCheck{};
     check.status = BackupFileCheck::Status::Ok;
-    check.lines = *lines;
+    check.lines = lines;
     return check;
 }
 
 QString BackupFileError(const BackupFileCheck& check, const QString& path) {
     const QString readError = QStringLiteral("Error detected while reading the file");
-    const QString lineText =
-        QStringLiteral("\r\nLine ") + QString::number(check.lineNumber) + QStringLiteral(": ") + check.line;
+    const QString lineText = QStringLiteral("\r\nLine ") + QString::number(check.lineNumber) +
+                             QStringLiteral(": ") + VisibleText(check.line);
+    const QString nothingWritten = QStringLiteral("; nothing was written.");
+    const QString parameter = QStringLiteral("\r\nParameter ") + QString::number(check.parameter);
     switch (check.status) {
     case BackupFileCheck::Status::Ok:
         return QString();
@@ -161,13 +191,32 @@ QString BackupFileError(const BackupFileCheck& check, const QString& path) {
         return QStringLiteral("File Not Found");
     case BackupFileCheck::Status::Unreadable:
         return readError + QStringLiteral("\r\n") + path + QStringLiteral(" cannot be opened.");
+    case BackupFileCheck::Status::NotRegular:
+        return readError + QStringLiteral("\r\n") + path +
+               QStringLiteral(" is not a regular file (a device or a pipe)") + nothingWritten;
+    case BackupFileCheck::Status::TooLarge:
+        return readError + QStringLiteral("\r\n") + path +
+               QStringLiteral(" holds %1 bytes, more than any "
+                              "configuration backup")
+                   .arg(check.size) +
+               nothingWritten;
     case BackupFileCheck::Status::Empty:
         return readError + QStringLiteral("\r\n") + path + QStringLiteral(" is empty.");
     case BackupFileCheck::Status::BadLine:
         return readError + lineText;
     case BackupFileCheck::Status::ForeignParameter:
-        return readError + lineText + QStringLiteral("\r\nParameter ") + QString::number(check.parameter) +
-               QStringLiteral(" is not part of a configuration backup; nothing was written.");
+        return readError + lineText + parameter + QStringLiteral(" is not part of a configuration backup") +
+               nothingWritten;
+    case BackupFileCheck::Status::RepeatedParameter:
+        return readError + lineText + parameter + QStringLiteral(" is given a second time") + nothingWritten;
+    case BackupFileCheck::Status::TooManyLines:
+        return readError + QStringLiteral("\r\n") + path +
+               QStringLiteral(" holds %1 lines, more than a configuration backup").arg(check.size) +
+               nothingWritten;
+    case BackupFileCheck::Status::CutShort:
+        return readError + lineText +
+               QStringLiteral("\r\nThe last line has no line end: the file may have been cut short") +
+               nothingWritten;
     }
     return readError;
 }

@@ -38,6 +38,7 @@ struct BackupSaveResult {
     };
     Outcome outcome = Outcome::WriteFailed;
     QStringList unread; // the numbers, as listed, whose read failed
+    QString writeError; // WriteFailed: what failed, with the system's reason
     bool written() const { return outcome == Outcome::Saved || outcome == Outcome::SavedIncomplete; }
 };
 // Called before each read: its place in the list (from 0), the list's length and the number as listed.
@@ -55,19 +56,39 @@ QString BackupSaveReport(const BackupSaveResult& result, const QString& path);
 // The question before a restore.
 QString RecallQuestion(const QString& path);
 
+// No configuration backup comes near this (95 lines of a dozen characters); a larger file is refused before
+// it is read, so a wrong file cannot tie up the window or its memory.
+inline constexpr qint64 kMaxBackupFileBytes = 64 * 1024;
+
 struct BackupFileCheck {
-    enum class Status { Ok, NotFound, Unreadable, Empty, BadLine, ForeignParameter };
+    enum class Status {
+        Ok,
+        NotFound,
+        Unreadable,
+        NotRegular, // a device, a pipe: never read
+        TooLarge,
+        Empty,
+        BadLine,
+        ForeignParameter,
+        RepeatedParameter,
+        TooManyLines,
+        CutShort, // the last line has no line end
+    };
     Status status = Status::Unreadable;
     QStringList lines;  // Ok: the lines to restore, in file order
     int lineNumber = 0; // BadLine, ForeignParameter: the line refused, counted from 1
     QString line;       // its text
-    int parameter = -1; // ForeignParameter: the parameter it names
+    int parameter = -1; // ForeignParameter, RepeatedParameter: the parameter it names
+    qint64 size = 0;    // TooLarge: the file's size; TooManyLines: its number of lines
     bool ok() const { return status == Status::Ok; }
 };
 // Reads a backup file and checks every line before anything is written to the meter: each must be "R", a
-// blank, the parameter number, a blank and a value, in the form of a command the meter takes, and name one
-// of the backup's parameters (allowed, as listed). So a crafted line cannot reset the total, log in or
-// change the password, and a damaged file writes nothing at all.
+// blank, the parameter number, a blank and a value that is a number in the meter's form (a point, nothing
+// after it, no control character), and name one of the backup's parameters (allowed, as listed), each at
+// most once. So a crafted line cannot reset the total, log in or change the password, and a damaged file
+// (edited by hand, cut short, two lines run together) writes nothing at all. Only a regular file of at
+// most kMaxBackupFileBytes is read. Lines may end in CR LF, LF or CR; the last must be ended too, or the
+// file may have been cut short. A file with fewer lines than the backup (an older one) is fine.
 BackupFileCheck CheckBackupFile(const QString& path, const QStringList& allowed);
 
 // The message for a file that is not restored ("File Not Found", or the read error with the line refused).

@@ -2,6 +2,7 @@
 
 #include "config/config_meter.h"
 #include "main/app_context.h"
+#include "platform/widget_wheel_guard.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -30,6 +31,7 @@ QGroupBox* Frame(QWidget* parent, const char* name, const char* caption, QWidget
 QComboBox* List(QWidget* parent, const char* name) {
     auto* list = new QComboBox(parent);
     list->setObjectName(QString::fromLatin1(name));
+    KeepWheelOffClosedList(list);
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     list->setProperty(kShownEntry, -1);
     return list;

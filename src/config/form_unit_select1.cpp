@@ -159,8 +159,10 @@ void form_unit_select1::firstActivation() {
 
 void form_unit_select1::UpdateCfgScreen() {
     const MeterWork::Scope operation(work_);
-    GasListUpdating = true; // until the refresh has shown the gas; a refresh that fails before keeps it
     const CfgScreen screen = ReadCfgScreen(ConfigMeter::from(ctx_));
+    // Raised only while the refresh sets the gas list: a pick made during the reads is the user's and is
+    // written. A refresh that failed before showing the gas keeps it raised until one succeeds.
+    GasListUpdating = true;
     showChanges(screen.changes);
     GasListUpdating = screen.gasListUpdating;
     if (screen.optionFlags)

@@ -6,6 +6,7 @@
 #include "config/gas_selection.h"
 #include "main/widget_alarm_labels.h"
 #include "main/widget_availability.h"
+#include "platform/widget_wheel_guard.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -47,6 +48,7 @@ QComboBox* AddList(QWidget* parent, const QString& name, const QStringList& entr
                    const QString& initialText = {}) {
     auto* list = new QComboBox(parent);
     list->setObjectName(name);
+    KeepWheelOffClosedList(list);
     list->addItems(entries);
     list->setEditable(editable);
     list->setCurrentIndex(-1);

@@ -363,8 +363,11 @@ void Form_log_recorder::showLogging(bool on) {
     btnEnable_->setText(on ? kStopCaption : kStartCaption);
     lblStatus_->setText(on ? QStringLiteral("Logging: On") : QStringLiteral("Logging: Off"));
     commandExit_->setEnabled(!on);
-    // The run keeps the file it was checked for.
+    // The run keeps the file it was checked for, and the sample time it started with: a time changed
+    // meanwhile (0 among them) would take effect in the middle of the run's rows.
     commandFileSelect_->setEnabled(!on);
+    for (QComboBox* list : {comboHr_, comboMin_, comboSec_})
+        list->setEnabled(!on);
     if (on) {
         txtFileName_->setPlainText(ctx_.dataLog.LogFileName);
         txtFileName_->setToolTip(ctx_.dataLog.LogFileName);

@@ -16,7 +16,9 @@ void SaveCommLog(const CommLogRing& log, Prompter& prompter) {
     if (path.isEmpty())
         return;
     // The old file stays until the new one is complete.
-    if (!WriteTextLines(path, log.lines()))
-        prompter.message(QStringLiteral("The communication log could not be written to ") + path, kAppTitle,
-                         PromptButtons::Ok, PromptIcon::Warning);
+    if (const FileWriteResult written = WriteTextLines(path, log.lines()); !written)
+        prompter.message(QStringLiteral("The communication log could not be written to ") + path +
+                             QStringLiteral(" (") + written.error +
+                             QStringLiteral("); whatever the file held before is unchanged."),
+                         kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
 }

@@ -58,7 +58,8 @@ struct AppContext {
     AccessState access;
     ValueSchedule values;         // the main window's live-value refresh
     SpreadsheetHost spreadsheets; // the office for certificates and logs, started on first use
-    // Shows a finished document (a PDF, a workbook) in the desktop's program for it.
-    std::function<void(const QString& path)> openDocument;
+    // Shows a finished document (a PDF, a workbook) in the desktop's program for it; false when there is
+    // none.
+    std::function<bool(const QString& path)> openDocument;
     TrendEngine trends{[this](int parameter) { return reads.ReadParamValue(parameter); }};
 };

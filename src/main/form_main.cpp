@@ -39,6 +39,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString kConfigureCaption = QStringLiteral("Configure");
+
 const char* const kTemplateName = "valix_certificate_template.xls";
 constexpr int kUserNameRoom = 24;
 } // namespace
@@ -253,7 +256,7 @@ QLayout* Form_main::buildSideColumn() {
     connect(commandChart_, &QPushButton::clicked, this, &Form_main::chartsClicked);
     commandLog_ = button(QStringLiteral("Command_log"), QStringLiteral("Data Log"));
     connect(commandLog_, &QPushButton::clicked, this, &Form_main::dataLogClicked);
-    commandCfg_ = button(QStringLiteral("Command_cfg"), QStringLiteral("Configure"));
+    commandCfg_ = button(QStringLiteral("Command_cfg"), kConfigureCaption);
     connect(commandCfg_, &QPushButton::clicked, this, &Form_main::configureClicked);
     commandSim_ = button(QStringLiteral("Command_sim"), QStringLiteral("Simulation"));
     connect(commandSim_, &QPushButton::clicked, this, &Form_main::simulationClicked);
@@ -451,6 +454,9 @@ void Form_main::pollingTick() {
         if (exiting_)
             return;
     }
+    // "Please Wait" is for the configuration window's opening; once it has closed, the button is itself.
+    if (!ctx_.flags.ConfigWindowOpen && commandCfg_->text() != kConfigureCaption)
+        commandCfg_->setText(kConfigureCaption);
     const SteadyTime now = ctx_.clock.steadyNow();
     if (ctx_.values.takeDue(now)) {
         if (ctx_.flags.ConfigWindowOpen) {
@@ -488,7 +494,7 @@ void Form_main::showValues(const LiveValueTexts& values) {
     showValue(txtFlow_, values.flow);
     showValue(txtTemperature_, values.temperature);
     showValue(txtTotal_, values.total);
-    txtElapsedTime_->setText(values.elapsedTime);
+    showValue(txtElapsedTime_, values.elapsedTime);
 }
 
 void Form_main::showValue(QLineEdit* box, const LiveValue& value) {
@@ -582,6 +588,13 @@ void Form_main::zeroCheckClicked() {
 }
 
 void Form_main::resetTotalClicked() {
+    // Asked before the log-in, so a change of mind sends nothing at all.
+    const auto shown = [](const QLineEdit* box) {
+        return box->property("read").toBool() ? box->text() : QString();
+    };
+    if (ctx_.prompter.message(ResetTotalQuestion(shown(txtTotal_), shown(txtElapsedTime_)), kAppTitle,
+                              PromptButtons::OkCancel) != PromptAnswer::Ok)
+        return;
     if (!passGate())
         return;
     if (!ResetTotal(ctx_.link))

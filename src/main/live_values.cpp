@@ -25,11 +25,12 @@ LiveValueTexts ReadLiveValues(ParamReader& reads) {
     out.flow = readScaled(reads, kFlowParam, kFlowRow, reads.units().FlowUnitName);
     out.temperature = readScaled(reads, kTemperatureParam, kTemperatureRow, reads.units().TempUnitName);
     out.total = readScaled(reads, kTotalParam, kTotalRow, reads.units().TotalUnitName);
-    out.elapsedTime = reads.ReadParamText(kElapsedParam, kElapsedRow) + QStringLiteral(" Hr");
+    const QString elapsed = reads.ReadParamText(kElapsedParam, kElapsedRow);
+    out.elapsedTime = {elapsed + QStringLiteral(" Hr"), !IsFailedReadText(elapsed)};
     return out;
 }
 
 LiveValueTexts BlankLiveValues() {
     const QString blanks(6, u' ');
-    return {{blanks, false}, {blanks, false}, {blanks, false}, blanks};
+    return {{blanks, false}, {blanks, false}, {blanks, false}, {blanks, false}};
 }

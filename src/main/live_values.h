@@ -21,7 +21,7 @@ struct LiveValueTexts {
     LiveValue flow;
     LiveValue temperature;
     LiveValue total;
-    QString elapsedTime; // keeps its failure text ("no_resp/ Hr")
+    LiveValue elapsedTime; // keeps its failure text ("no_resp/ Hr"), marked as not read
 };
 
 // Reads the current units, then flow, temperature, total and elapsed time, each with its unit. A value the

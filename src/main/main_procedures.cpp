@@ -52,6 +52,15 @@ AlarmLabels ReadMainAlarms(MeterLink& link) {
     return DecodeAlarms(status.replied, status.reply, AlarmWording::Main);
 }
 
+QString ResetTotalQuestion(const QString& total, const QString& elapsedTime) {
+    const auto figure = [](const QString& text) {
+        return text.trimmed().isEmpty() ? QString() : QStringLiteral(" (") + text.trimmed() + u')';
+    };
+    return QStringLiteral("You are about to reset the total") + figure(total) +
+           QStringLiteral(" and the elapsed time") + figure(elapsedTime) +
+           QStringLiteral(" to zero. They cannot be brought back.  OK to proceed ?");
+}
+
 bool ResetTotal(MeterLink& link) {
     QString reply;
     return link.TransactAndSettle(QStringLiteral("S 57 2\r"), reply);

@@ -52,6 +52,10 @@ AlarmLabels ReadMainAlarms(MeterLink& link);
 // Resets the total and the elapsed time (action 2 on parameter 57); false when the meter did not answer.
 [[nodiscard]] bool ResetTotal(MeterLink& link);
 
+// The question before the reset: the total is the meter's record of the gas delivered, so the figures that
+// will be lost are named, as last shown; a figure not read (empty) is left out.
+QString ResetTotalQuestion(const QString& total, const QString& elapsedTime);
+
 // The end of a session: log in at the highest level, stop a running simulation, log out with "?", in that
 // order and whatever the replies; then the link is shut, so code that resumes after the log-out (a polling
 // tick that was waiting) cannot reach the meter any more.

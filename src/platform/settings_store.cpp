@@ -1,35 +1,90 @@
 #include "platform/settings_store.h"
 
+#include "platform/file_writer.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
-FileSettingsStore::FileSettingsStore(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
-
-FileSettingsStore::~FileSettingsStore() = default;
+FileSettingsStore::FileSettingsStore(const QString& filePath) : filePath_(filePath) {
+    load();
+}
 
 static QString qualified(const QString& section, const QString& key) {
     return section + QLatin1Char('/') + key;
 }
 
+void FileSettingsStore::load() {
+    const QSettings file(filePath_, QSettings::IniFormat);
+    values_.clear();
+    for (const QString& key : file.allKeys())
+        values_.insert(key, file.value(key));
+}
+
 QString FileSettingsStore::value(const QString& section, const QString& key,
                                  const QString& defaultValue) const {
-    return settings_->value(qualified(section, key), defaultValue).toString();
+    return values_.value(qualified(section, key), defaultValue).toString();
 }
 
 void FileSettingsStore::setValue(const QString& section, const QString& key, const QString& value) {
-    settings_->setValue(qualified(section, key), value);
-    settings_->sync();
+    load();
+    values_.insert(qualified(section, key), value);
+    const QString error = save();
+    if (error.isEmpty()) {
+        lastFailure_.clear();
+        return;
+    }
+    if (error == lastFailure_)
+        return;
+    lastFailure_ = error;
+    if (report_)
+        report_(error);
+    else
+        qWarning("%s", qPrintable(error));
+}
+
+// QSettings makes the text (its INI form, escapes and all) in a scratch folder, the text is checked by
+// reading it back, and the one file writer puts it in place.
+QString FileSettingsStore::save() const {
+    const QString failed = QStringLiteral("The settings could not be saved to ") + filePath_;
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return failed + QStringLiteral(" (") + scratch.errorString() + u')';
+    const QString scratchPath = scratch.filePath(QStringLiteral("settings.conf"));
+    {
+        QSettings out(scratchPath, QSettings::IniFormat);
+        for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+            out.setValue(it.key(), it.value());
+        out.sync();
+        if (out.status() != QSettings::NoError)
+            return failed + QStringLiteral(" (the scratch copy could not be written)");
+    }
+    const QSettings check(scratchPath, QSettings::IniFormat);
+    QMap<QString, QVariant> readBack;
+    for (const QString& key : check.allKeys())
+        readBack.insert(key, check.value(key));
+    if (readBack != values_)
+        return failed + QStringLiteral(" (the scratch copy was incomplete: is the disk full?)");
+    QFile text(scratchPath);
+    if (!text.open(QIODevice::ReadOnly))
+        return failed + QStringLiteral(" (") + text.errorString() + u')';
+    const QByteArray bytes = text.readAll();
+    if (!QDir().mkpath(QFileInfo(filePath_).absolutePath()))
+        return failed + QStringLiteral(" (its folder could not be created)");
+    const FileWriteResult written = WriteFileWhole(filePath_, bytes);
+    return written ? QString() : failed + QStringLiteral(" (") + written.error + u')';
 }
 
 bool FileSettingsStore::contains(const QString& section, const QString& key) const {
-    return settings_->contains(qualified(section, key));
+    return values_.contains(qualified(section, key));
 }
 
 QString FileSettingsStore::filePath() const {
-    return settings_->fileName();
+    return filePath_;
 }
 
 QString FileSettingsStore::defaultFolder() {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
+#include <QVariant>
 
-#include <memory>
-
-class QSettings;
+#include <functional>
 
 // The per-user settings store: sections and keys as the program names them.
 class SettingsStore {
@@ -15,16 +15,20 @@ public:
     virtual bool contains(const QString& section, const QString& key) const = 0;
 };
 
-// Settings kept in one INI file per user and application name.
+// Settings kept in one INI file per user and application name. The file is written through the one file
+// writer, whole, at each change (QSettings alone would report success on a full disk and leave the file
+// empty); a change first takes in what another of our programs wrote meanwhile.
 class FileSettingsStore : public SettingsStore {
 public:
     explicit FileSettingsStore(const QString& filePath);
-    ~FileSettingsStore() override;
 
     QString value(const QString& section, const QString& key, const QString& defaultValue) const override;
     void setValue(const QString& section, const QString& key, const QString& value) override;
     bool contains(const QString& section, const QString& key) const override;
     QString filePath() const;
+
+    // Called with what failed when a change could not be written; the change is kept for this run.
+    void onWriteFailure(std::function<void(const QString& error)> report) { report_ = std::move(report); }
 
     // <config folder>/<application name>: XDG_CONFIG_HOME on Linux, so a test or a second profile is one
     // environment variable away.
@@ -35,5 +39,11 @@ public:
     static QString filePathOf(const QString& applicationName);
 
 private:
-    std::unique_ptr<QSettings> settings_;
+    void load();
+    QString save() const;
+
+    QString filePath_;
+    QMap<QString, QVariant> values_; // "section/key" as QSettings names them
+    std::function<void(const QString&)> report_;
+    QString lastFailure_; // told once, until a write succeeds again
 };

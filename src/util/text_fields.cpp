@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include <algorithm>
+
 QString TabField(const QString& line, int n) {
     QStringView rest(line);
     for (int i = 1; i < n; ++i) {
@@ -29,4 +31,20 @@ int FindNthOccurrence(const QString& find, int& n, const QString& text) {
             return static_cast<int>(hit + 1);
         from = hit + 1;
     }
+}
+
+QString VisibleText(const QString& text, int maxChars) {
+    QString out;
+    const qsizetype shown = std::min<qsizetype>(text.size(), std::max(0, maxChars));
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
+            out += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+        else
+            out += c;
+    }
+    if (shown < text.size())
+        out += QStringLiteral("...");
+    return out;
 }

@@ -15,3 +15,7 @@ QString PaddedTabField(const QString& line, int n, int width);
 // and tells how many occurrences were missing after a failure. n <= 0 gives 0 and leaves n alone; so does
 // an empty find, which would otherwise match at every position.
 int FindNthOccurrence(const QString& find, int& n, const QString& text);
+
+// A text from outside (a line of a file, a reply) made safe to show in a message or on a terminal: control
+// characters written as \xNN, and at most maxChars characters of it, "..." marking a cut.
+QString VisibleText(const QString& text, int maxChars = 80);

@@ -24,6 +24,11 @@ Form_Zero_check::Form_Zero_check(AppContext& context, QWidget* parent) : QWidget
     buildLayout();
 }
 
+namespace {
+// A free text box's last text that the log can hold, to go back to when a typed character is refused.
+constexpr char kAcceptedText[] = "acceptedText";
+} // namespace
+
 Form_Zero_check::~Form_Zero_check() {
     delete logViewer_.data();
 }
@@ -36,7 +41,29 @@ QLineEdit* Form_Zero_check::freeTextBox(const QString& frameName, const QString&
     box->setObjectName(boxName);
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(box);
+    // A character the log cannot hold does not go in, and the user is told which: it would otherwise be
+    // logged and printed as something else than was typed.
+    const QString field = QString(title).remove(u':');
+    connect(box, &QLineEdit::textEdited, this, [this, box, field](const QString& text) {
+        const QString refusal = ZeroLogTextRefusal(field, text);
+        if (refusal.isEmpty()) {
+            box->setProperty(kAcceptedText, text);
+            return;
+        }
+        box->setText(box->property(kAcceptedText).toString());
+        ctx_.prompter.message(refusal, kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
+    });
     return box;
+}
+
+QString Form_Zero_check::freeTextRefusal() const {
+    const std::pair<QString, const QLineEdit*> boxes[] = {{QStringLiteral("Performed By"), textPerformedBy_},
+                                                          {QStringLiteral("Meter TAG"), textMeterTag_},
+                                                          {QStringLiteral("Comments"), textComments_}};
+    for (const auto& [field, box] : boxes)
+        if (const QString refusal = ZeroLogTextRefusal(field, box->text()); !refusal.isEmpty())
+            return refusal;
+    return QString();
 }
 
 void Form_Zero_check::buildLayout() {
@@ -169,6 +196,11 @@ void Form_Zero_check::Zero_Check_Verify() {
         commandVerify_->setEnabled(false);
         return;
     }
+    // A text put in the box some other way than typing is checked here, before the meter is asked anything.
+    if (const QString refusal = freeTextRefusal(); !refusal.isEmpty()) {
+        ctx_.prompter.message(refusal, kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
+        return;
+    }
     // The run keeps the path it was checked for, so a record never goes where no check was made.
     const QString logPath = ctx_.zeroLogFileName;
     if (!PrepareZeroRun(logPath, ctx_.prompter))
@@ -184,8 +216,8 @@ void Form_Zero_check::Zero_Check_Verify() {
     if (result.stopped)
         return;
     showResult(result);
-    if (!result.logWritten)
-        ctx_.prompter.message(ZeroLogWriteFailedText(logPath), kAppTitle, PromptButtons::Ok,
+    if (!result.logWritten && !result.aborted)
+        ctx_.prompter.message(ZeroLogWriteFailedText(logPath, result.logError), kAppTitle, PromptButtons::Ok,
                               PromptIcon::Warning);
 }
 
@@ -217,6 +249,11 @@ void Form_Zero_check::showProgress(int countdown, double drift) {
 void Form_Zero_check::showResult(const ZeroRunResult& result) {
     labelResult_->setText(result.judgement.label);
     labelResult_->show();
+    if (result.aborted) {
+        // Nothing was logged: a certificate now would show an earlier run as if it were this one.
+        commandCertificate_->hide();
+        return;
+    }
     // The boxes show what the log now holds: a blank for an empty text, blanks for tabs and line breaks.
     textPerformedBy_->setText(result.record.performedBy);
     textMeterTag_->setText(result.record.tag);

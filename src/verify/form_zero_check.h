@@ -41,6 +41,8 @@ protected:
 private:
     void buildLayout();
     QLineEdit* freeTextBox(const QString& frameName, const QString& title, const QString& boxName);
+    // The refusal of the first free text the log cannot hold; empty when it holds them all.
+    QString freeTextRefusal() const;
     void logClicked();
     void filenameClicked();
     void exitClicked();

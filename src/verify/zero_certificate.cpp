@@ -36,9 +36,16 @@ void Step(const ZeroCertificateHooks& hooks, const QString& text) {
         hooks.progress(text);
 }
 
-void Open(const ZeroCertificateHooks& hooks, const QString& path) {
-    if (hooks.openDocument)
-        hooks.openDocument(path);
+void Open(const ZeroCertificateHooks& hooks, const QString& path, Prompter& prompter) {
+    if (!hooks.openDocument || hooks.openDocument(path))
+        return;
+    const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+    prompter.message(
+        QStringLiteral("The certificate was written to %1.\nNo program to show %2 was found on this "
+                       "computer; open the file with one.")
+            .arg(QDir::toNativeSeparators(path),
+                 pdf ? QStringLiteral("PDF files") : QStringLiteral("spreadsheets")),
+        kTitle, PromptButtons::Ok, PromptIcon::Information);
 }
 
 // Writes every cell; the first that fails is told, and the certificate goes no further.
@@ -80,7 +87,7 @@ ZeroCertificateResult OfferSheet(SpreadsheetApp& sheet, SpreadsheetApp::Workbook
     }
     sheet.close(workbook);
     if (result.outcome == ZeroCertificateResult::Outcome::ShownAsSheet)
-        Open(hooks, result.workbookPath);
+        Open(hooks, result.workbookPath, prompter);
     return result;
 }
 
@@ -188,6 +195,6 @@ ZeroCertificateResult MakeZeroCertificate(MeterLink& link, SpreadsheetHost& spre
 
     sheet->close(workbook);
     result.outcome = ZeroCertificateResult::Outcome::PdfWritten;
-    Open(hooks, result.pdfPath);
+    Open(hooks, result.pdfPath, prompter);
     return result;
 }

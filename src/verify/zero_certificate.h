@@ -48,8 +48,9 @@ QString ZeroCertificatePdfPath(const QString& logPath, const QString& serial, co
 struct ZeroCertificateHooks {
     // Each step as it starts, for a progress display.
     std::function<void(const QString& step)> progress;
-    // Shows a finished document in the desktop's program for it (the PDF viewer, the spreadsheet program).
-    std::function<void(const QString& path)> openDocument;
+    // Shows a finished document in the desktop's program for it (the PDF viewer, the spreadsheet program);
+    // false when there is none, which the user is told with the file's place.
+    std::function<bool(const QString& path)> openDocument;
 };
 
 struct ZeroCertificateResult {

@@ -36,6 +36,20 @@ void StoreZeroLogPath(SettingsStore& settings, const QString& path) {
     settings.setValue(kZeroLogSection, kZeroLogKey, path);
 }
 
+QString ZeroLogTextRefusal(const QString& field, const QString& typed) {
+    const QString lacking = CharactersTextFilesLack(typed);
+    if (lacking.isEmpty())
+        return QString();
+    QStringList named;
+    for (const char32_t c : lacking.toUcs4())
+        named << QStringLiteral("\"%1\" (U+%2)")
+                     .arg(QString::fromUcs4(&c, 1),
+                          QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0'));
+    return QStringLiteral("The verification log cannot hold %1 in %2. Type the text without %3.")
+        .arg(named.join(QStringLiteral(", ")), field,
+             named.size() > 1 ? QStringLiteral("them") : QStringLiteral("it"));
+}
+
 QString ZeroLogFreeText(const QString& typed) {
     QString text = typed;
     for (QChar& c : text)
@@ -70,7 +84,7 @@ QString ZeroLogRecordText(const ZeroLogRecord& record, bool withPercent) {
         .join(u'\t');
 }
 
-bool AppendZeroLogRecord(const QString& path, const ZeroLogRecord& record) {
+FileWriteResult AppendZeroLogRecord(const QString& path, const ZeroLogRecord& record) {
     const QFileInfo file(path);
     if (file.exists())
         return AppendTextLine(path, ScrambleLine(ZeroLogRecordText(record, true)));
@@ -80,16 +94,55 @@ bool AppendZeroLogRecord(const QString& path, const ZeroLogRecord& record) {
 }
 
 ZeroLogRead ReadZeroLog(const QString& path) {
+    ZeroLogPieces pieces(path);
     ZeroLogRead read;
-    read.found = QFileInfo::exists(path);
-    if (!read.found)
-        return read;
-    const std::optional<QStringList> lines = ReadTextLines(path);
-    read.readable = lines.has_value();
-    if (lines)
-        for (const QString& line : *lines)
-            read.lines << UnscrambleLine(line);
+    read.found = pieces.found();
+    read.readable = pieces.readable();
+    while (!pieces.atEnd())
+        read.lines << pieces.next();
     return read;
+}
+
+ZeroLogPieces::ZeroLogPieces(const QString& path) : file_(path) {
+    const BoundedFileRead probe = ReadBoundedFile(path, 0);
+    found_ = probe.status != BoundedFileRead::Status::NotFound;
+    // Only a regular file: a device or a pipe would be read for ever.
+    readable_ =
+        (probe.ok() || probe.status == BoundedFileRead::Status::TooLarge) && file_.open(QIODevice::ReadOnly);
+    size_ = readable_ ? file_.size() : 0;
+    atEnd_ = !readable_;
+}
+
+QStringList ZeroLogPieces::next() {
+    if (atEnd_)
+        return {};
+    QByteArray piece = file_.read(kPieceBytes);
+    position_ += piece.size();
+    atEnd_ = piece.isEmpty() || file_.atEnd() || file_.error() != QFileDevice::NoError;
+    // A CR that ended the last piece may be the first half of a CR LF.
+    if (afterCr_ && piece.startsWith('\n'))
+        piece.remove(0, 1);
+    afterCr_ = piece.endsWith('\r');
+    // Windows-1252 maps each byte on its own, so a piece decodes alone.
+    QStringList lines = DecodeTextLines(piece);
+    if (!lines.isEmpty())
+        lines.first().prepend(pending_);
+    else if (atEnd_ && !pending_.isEmpty())
+        lines << pending_;
+    else if (!atEnd_)
+        return {}; // the piece held nothing but what completes no line
+    pending_.clear();
+    if (!atEnd_ && !EndsWithLineEnd(piece))
+        pending_ = lines.takeLast();
+    // A line that runs over many pieces keeps only what is shown, and one character more to know it is cut.
+    pending_.truncate(kMaxLineChars + 1);
+    for (QString& line : lines) {
+        const bool cut = line.size() > kMaxLineChars;
+        line = UnscrambleLine(cut ? line.left(kMaxLineChars) : line);
+        if (cut)
+            line += QStringLiteral("...");
+    }
+    return lines;
 }
 
 QStringList ZeroLogColumns(const QStringList& lines) {

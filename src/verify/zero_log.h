@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/file_writer.h"
+
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +35,11 @@ struct ZeroLogRecord {
     QString comments;
 };
 
+// The refusal of a free text (Performed By, Meter TAG, Comments) holding characters the log cannot hold;
+// empty when the log holds all of it. Such a text is never logged with substitutes: what is shown, logged
+// and printed on the certificate is the same.
+QString ZeroLogTextRefusal(const QString& field, const QString& typed);
+
 // A free text made fit for a field: tabs and line ends become blanks (they would shift or split the
 // record), and an empty text a single blank.
 QString ZeroLogFreeText(const QString& typed);
@@ -44,8 +52,8 @@ QString ZeroLogHeaderText();
 QString ZeroLogRecordText(const ZeroLogRecord& record, bool withPercent);
 
 // Appends the scrambled record to the log, or creates the log with its header and the record (then
-// without the "%"). False when the file could not be written.
-[[nodiscard]] bool AppendZeroLogRecord(const QString& path, const ZeroLogRecord& record);
+// without the "%"). A failed write leaves the log as it was.
+[[nodiscard]] FileWriteResult AppendZeroLogRecord(const QString& path, const ZeroLogRecord& record);
 
 // Every line of the log in clear; nothing when there is no file at path.
 struct ZeroLogRead {
@@ -54,6 +62,34 @@ struct ZeroLogRead {
     QStringList lines;     // unscrambled, header and empty lines included
 };
 ZeroLogRead ReadZeroLog(const QString& path);
+
+// The log read a piece at a time, for a viewer that shows it while it reads: what is held is one piece and
+// the lines made of it, never the whole file, and a line without an end (a damaged file) keeps only its
+// first kMaxLineChars characters, "..." marking the cut. Lines end as ReadTextLines ends them.
+class ZeroLogPieces {
+public:
+    static constexpr qint64 kPieceBytes = 256 * 1024;
+    static constexpr int kMaxLineChars = 1000;
+
+    explicit ZeroLogPieces(const QString& path);
+    bool found() const { return found_; }
+    bool readable() const { return readable_; }
+    qint64 size() const { return size_; }
+    qint64 position() const { return position_; }
+    bool atEnd() const { return atEnd_; }
+    // The lines (in clear) that the next piece completes; the file's last line with the last piece.
+    QStringList next();
+
+private:
+    QFile file_;
+    bool found_ = false;
+    bool readable_ = false;
+    bool atEnd_ = true;
+    qint64 size_ = 0;
+    qint64 position_ = 0;
+    QString pending_;      // the start of a line whose end is still to come
+    bool afterCr_ = false; // the last piece ended with a CR
+};
 
 // The log's lines in the viewer's columns, each field padded to its width (a longer field stays whole).
 QStringList ZeroLogColumns(const QStringList& lines);

@@ -159,6 +159,11 @@ ZeroRunResult RunZeroVerification(MeterLink& link, const Clock& clock, const QSt
         link.WaitMs(timing.pollMs);
     }
 
+    if (result.aborted) {
+        result.judgement = {ZeroVerdict::Aborted, kZeroAbortedLabel, QString()};
+        return result;
+    }
+
     ReadStatus(link, state);
     // The countdown may end before the fourth poll read any drift: the verdict rests on the meter's final
     // figure, never on the starting 0.
@@ -180,11 +185,15 @@ ZeroRunResult RunZeroVerification(MeterLink& link, const Clock& clock, const QSt
     record.when = clock.now();
     record.drift = state.drift;
     record.resultWord = result.judgement.resultWord;
-    result.logWritten = AppendZeroLogRecord(logPath, record);
+    const FileWriteResult written = AppendZeroLogRecord(logPath, record);
+    result.logWritten = written.ok();
+    result.logError = written.error;
     return result;
 }
 
-QString ZeroLogWriteFailedText(const QString& logPath) {
+QString ZeroLogWriteFailedText(const QString& logPath, const QString& reason) {
     return QStringLiteral("The result of this run could not be written to the log file ") + logPath +
-           QStringLiteral(". Check that the file is not read-only and that its folder is writable.");
+           (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')') +
+           QStringLiteral(". The log is unchanged. Check that the file is not read-only, that its folder is "
+                          "writable and that the disk has room.");
 }

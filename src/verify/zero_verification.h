@@ -14,7 +14,11 @@ class Prompter;
 // the measurement, follows the meter's countdown, reads the drift and the meter's limit, judges the run
 // and appends it to the verification log. Plain procedures: the window shows what they report.
 
-enum class ZeroVerdict { Pass, Warning, Fail, SensorFailure, NoDriftRead, NoResponse };
+// Aborted: the operator stopped the run; it is judged no further and never logged.
+enum class ZeroVerdict { Pass, Warning, Fail, SensorFailure, NoDriftRead, NoResponse, Aborted };
+
+// What the window shows for an aborted run.
+inline const QString kZeroAbortedLabel = QStringLiteral("ZERO DRIFT-SCAN Aborted");
 
 struct ZeroJudgement {
     ZeroVerdict verdict = ZeroVerdict::Fail;
@@ -68,7 +72,7 @@ struct ZeroRunTiming {
 
 struct ZeroRunResult {
     bool stopped = false; // ended by ZeroRunControl::Stop: nothing judged, nothing logged
-    bool aborted = false; // the meter was told to stop
+    bool aborted = false; // the meter was told to stop: the verdict is Aborted and nothing is logged
     bool answered = true; // false when the countdown ended because the meter fell silent
     bool driftRead = false;
     double drift = 0;
@@ -77,13 +81,16 @@ struct ZeroRunResult {
     ZeroJudgement judgement;
     ZeroLogRecord record;    // the texts as logged
     bool logWritten = false; // the record is in the log
+    QString logError;        // otherwise what failed, with the system's reason
 };
 
 // One run, start to log, with the free texts as typed. Every failing step after the start is passed over
-// and the next one runs; the log write's outcome is reported.
+// and the next one runs; the log write's outcome is reported. A run aborted by the operator is no
+// measurement: whatever drift the meter still holds is not judged, and no record is logged (so no
+// certificate can come from it).
 ZeroRunResult RunZeroVerification(MeterLink& link, const Clock& clock, const QString& logPath,
                                   const QString& performedBy, const QString& tag, const QString& comments,
                                   const ZeroRunHooks& hooks = {}, const ZeroRunTiming& timing = {});
 
 // The message after a run whose record could not be written.
-QString ZeroLogWriteFailedText(const QString& logPath);
+QString ZeroLogWriteFailedText(const QString& logPath, const QString& reason = QString());

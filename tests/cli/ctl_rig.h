@@ -102,6 +102,25 @@ struct CtlRunner {
         result.out.prepend(QString::fromUtf8(seen));
         return result;
     }
+
+    // Runs a command and gives it Ctrl+C the moment the meter receives command (a form the simulator's
+    // faults take, e.g. "R 268"): the operator who aborts in the middle of the work.
+    CtlRun runInterruptedAt(const QStringList& arguments, const std::string& command) const {
+        QProcess tool;
+        launch(tool, arguments);
+        if (!tool.waitForStarted(10000))
+            return {};
+        tool.closeWriteChannel();
+        const auto pid = static_cast<pid_t>(tool.processId());
+        auto sent = std::make_shared<std::atomic<bool>>(false);
+        sim.meter->onCommand(command, [pid, sent] {
+            if (!sent->exchange(true))
+                ::kill(pid, SIGINT);
+        });
+        CtlRun result = collect(tool, 60000);
+        sim.meter->onCommand(command, {});
+        return result;
+    }
 };
 
 // A simulated meter of the test's own and the tool run against it.
@@ -128,5 +147,8 @@ struct CtlRig {
     }
     CtlRun runUntilInterrupted(const QStringList& arguments, int linesBefore = 1) const {
         return runner().runUntilInterrupted(arguments, linesBefore);
+    }
+    CtlRun runInterruptedAt(const QStringList& arguments, const std::string& command) const {
+        return runner().runInterruptedAt(arguments, command);
     }
 };

@@ -4,6 +4,7 @@
 #include "config/config_backup.h"
 #include "config/config_rig.h"
 #include "config/save_param_list.h"
+#include "support/small_disk.h"
 #include "util/text_file.h"
 
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <charconv>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,29 +117,69 @@ private slots:
     // A file is checked whole before anything is written: a refused line names itself and writes nothing;
     // a file that is not there is a file error.
     void refusedFiles_data() {
-        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("content"); // "<none>": no file; "<fifo>": a named pipe
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said");
-        QTest::newRow("reset hidden in a backup") << QStringList{"R 22 3", "R 57 2"} << 1 << "Line 2: R 57 2";
-        QTest::newRow("log-in hidden in a backup") << QStringList{"R 24 4093"} << 1 << "Line 1: R 24 4093";
+        QTest::newRow("reset hidden in a backup")
+            << QByteArray("R 22 3\r\nR 57 2\r\n") << 1 << "Line 2: R 57 2";
+        QTest::newRow("log-in hidden in a backup") << QByteArray("R 24 4093\r\n") << 1 << "Line 1: R 24 4093";
         QTest::newRow("damaged line")
-            << QStringList{"R 22 3", "R 29 .5", "garbage"} << 1 << "Line 3: garbage";
-        QTest::newRow("missing file") << QStringList{} << 3 << "File Not Found";
+            << QByteArray("R 22 3\r\nR 29 .5\r\ngarbage\r\n") << 1 << "Line 3: garbage";
+        QTest::newRow("decimal comma") << QByteArray("R 22 3\r\nR 29 0,7\r\n") << 1 << "Line 2: R 29 0,7";
+        QTest::newRow("escape sequence in a value")
+            << QByteArray("R 29 0.5\x1b]0;x\x07\r\n") << 1 << "Line 1: R 29 0.5\\x1B]0;x\\x07";
+        QTest::newRow("cut short") << QByteArray("R 22 3\r\nR 32 4.0") << 1 << "may have been cut short";
+        QTest::newRow("lost line end") << QByteArray("R 38 0R 26 0\r\n") << 1 << "Line 1: R 38 0R 26 0";
+        QTest::newRow("repeated parameter") << QByteArray("R 29 .5\r\nR 29 .7\r\n") << 1 << "a second time";
+        QTest::newRow("one huge line")
+            << QByteArray(200000, '7') << 3 << "more than any configuration backup";
+        QTest::newRow("a pipe") << QByteArray("<fifo>") << 3 << "is not a regular file";
+        QTest::newRow("missing file") << QByteArray("<none>") << 3 << "File Not Found";
     }
     void refusedFiles() {
-        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, content);
         QFETCH(int, exitCode);
         QFETCH(QString, said);
         SharedMeter meter;
         QVERIFY(meter.start());
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("b.txt"));
-        if (!lines.isEmpty())
-            QVERIFY(WriteTextLines(file, lines));
-        const CtlRun run = meter.tool({"restore", file});
-        QCOMPARE(run.exitCode, exitCode);
-        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        if (content == "<fifo>") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (content != "<none>") {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(content), content.size());
+        }
+        for (const char* command : {"restore", "diff"}) {
+            const CtlRun run = meter.tool({QString::fromLatin1(command), file});
+            QCOMPARE(run.exitCode, exitCode);
+            QVERIFY2(run.err.contains(said), qPrintable(run.err));
+            // A refused line is shown cut and with its control characters made visible.
+            QVERIFY2(run.err.size() < 1000 && !run.err.contains(QChar(0x1b)), qPrintable(run.err));
+        }
         QVERIFY(meter.window.sim.writes().isEmpty());
+    }
+
+    // On a full disk the backup it was to replace stays whole, and the tool says what failed.
+    void fullDiskKeepsTheEarlierBackup() {
+        SmallDisk disk;
+        if (!disk.mounted())
+            QSKIP("mounting a small tmpfs needs root");
+        SharedMeter meter;
+        QVERIFY(meter.start());
+        const QString file = disk.path("good.txt");
+        QVERIFY(meter.tool({"backup", file}).exitCode == 0);
+        const std::optional<QStringList> good = ReadTextLines(file);
+        QCOMPARE(good->size(), 95);
+        QVERIFY(disk.fill());
+        const CtlRun run = meter.tool({"backup", file});
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.err.contains("No space left on device") && run.err.contains("unchanged"),
+                 qPrintable(run.err));
+        QVERIFY(!run.out.contains("Saved"));
+        QCOMPARE(ReadTextLines(file), good);
+        QCOMPARE(QDir(disk.path(QString())).entryList(QDir::Files), (QStringList{"filler", "good.txt"}));
     }
 
     // A backup with unread parameters never replaces a good one.

@@ -22,7 +22,9 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"read", "--bogus", "0"} << 2 << "bogus";
         QTest::newRow("no number") << QStringList{"read"} << 2 << "at least one parameter number";
         QTest::newRow("not a number") << QStringList{"read", "x1"} << 2 << "'x1' is not a parameter number";
-        QTest::newRow("beyond the catalogue") << QStringList{"read", "280"} << 2 << "not a parameter number";
+        QTest::newRow("beyond the protocol")
+            << QStringList{"read", "701"} << 2 << "not a parameter number (0 to 700)";
+        QTest::newRow("write beyond the protocol") << QStringList{"write", "701", "1"} << 2 << "(0 to 700)";
         QTest::newRow("write value not a number")
             << QStringList{"write", "29", "abc"} << 2 << "\"abc\" is not a number. Nothing was sent";
         QTest::newRow("password on the command line") << QStringList{"--password", "4093", "write", "29", "1"}
@@ -135,6 +137,44 @@ private slots:
         QVERIFY(logged.contains("S 024 ********"));
         QVERIFY(!logged.contains("4093"));
         QVERIFY(!run.out.contains(QStringLiteral("4093")) && !run.err.contains(QStringLiteral("4093")));
+    }
+
+    // A value the meter does not keep is a failure that names what it kept; numbers past the catalogue
+    // (the backup's own 280 and 436 to 513) are read and written, shown as the meter gives them.
+    void writeThatDoesNotHold_data() {
+        QTest::addColumn<int>("parameter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("refused: read-only") << 29 << "0.9" << true << 1 << ".5";
+        QTest::newRow("kept within 1 %") << 29 << "0.9" << false << 0 << ".9";
+        QTest::newRow("past the catalogue") << 436 << "12.5" << false << 0 << "12.5";
+        QTest::newRow("past the catalogue, refused") << 280 << "7" << true << 1 << "1";
+    }
+    void writeThatDoesNotHold() {
+        QFETCH(int, parameter);
+        QFETCH(QString, typed);
+        QFETCH(bool, readOnly);
+        QFETCH(int, exitCode);
+        QFETCH(QString, kept);
+        CtlRig rig;
+        QVERIFY(rig.start());
+        rig.env.insert(QStringLiteral("Q7300_PASSWORD"), QStringLiteral("4093"));
+        if (parameter == 29)
+            rig.sim.meter->setParam(29, ".5");
+        rig.sim.meter->setReadOnly(parameter, readOnly);
+        const CtlRun run = rig.run({"write", QString::number(parameter), typed, "--json"});
+        QCOMPARE(run.exitCode, exitCode);
+        const QJsonObject result = run.objects().value(0);
+        QCOMPARE(result["kept"].toBool(), exitCode == 0);
+        QCOMPARE(result["value"].toString().trimmed(), kept);
+        if (exitCode != 0)
+            QVERIFY2(run.err.contains("did not keep ") && run.err.contains(": it holds " + kept + "\n"),
+                     qPrintable(run.err));
+        const CtlRun read = rig.run({"read", QString::number(parameter)});
+        QCOMPARE(read.exitCode, 0);
+        QVERIFY2(read.out.trimmed().endsWith(": " + kept), qPrintable(read.out));
     }
 
     void passwordSources_data() {

@@ -58,6 +58,38 @@ private slots:
         QVERIFY(run.err.contains(QStringLiteral("Countdown")));
     }
 
+    // Ctrl+C during the run: the meter is told to stop, and the run is neither a pass nor logged.
+    void abortedRunIsNoPass() {
+        sim::SimOptions options;
+        options.zeroCountdownSeconds = 30;
+        CtlRig rig(options);
+        QVERIFY(rig.start());
+        rig.sim.meter->setParam(266, "0.12"); // a drift that would pass
+        rig.env.insert(QStringLiteral("Q7300_PASSWORD"), QStringLiteral("4093"));
+        const QString logPath = rig.config.filePath(QStringLiteral("zero.txt"));
+        const CtlRun run = rig.runInterruptedAt({"zero-verify", "--json", "--log", logPath}, "R 268");
+        QCOMPARE(run.exitCode, 1);
+        const QJsonObject result = run.objects().value(0);
+        QCOMPARE(result["verdict"].toString(), QString("aborted"));
+        QVERIFY(result["aborted"].toBool());
+        QVERIFY2(run.err.contains("aborted"), qPrintable(run.err));
+        QVERIFY(rig.sim.distinctWrites().contains("S 57 174"));
+        QVERIFY(!QFile::exists(logPath));
+    }
+
+    // A name the log cannot hold is refused before anything reaches the meter.
+    void nameTheLogCannotHold() {
+        CtlRig rig(ShortRun());
+        QVERIFY(rig.start());
+        rig.env.insert(QStringLiteral("Q7300_PASSWORD"), QStringLiteral("4093"));
+        const QString logPath = rig.config.filePath(QStringLiteral("zero.txt"));
+        const CtlRun run = rig.run({"zero-verify", "--log", logPath, "--performed-by", "Łukasz"});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("\"Ł\" (U+0141) in Performed By"), qPrintable(run.err));
+        QVERIFY(rig.sim.commands().isEmpty());
+        QVERIFY(!QFile::exists(logPath));
+    }
+
     void logThatCannotBeWrittenIsAFileError() {
         CtlRig rig(ShortRun());
         QVERIFY(rig.start());

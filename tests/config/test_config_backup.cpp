@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray FileBytes(const QString& path) {
@@ -191,7 +193,8 @@ private slots:
         const BackupSaveResult result = SaveConfigBackup(rig.meter(), path, kAllowed.mid(0, 3));
         QCOMPARE(result.outcome, BackupSaveResult::Outcome::WriteFailed);
         QCOMPARE(BackupSaveReport(result, path),
-                 "The file " + path + " could not be written; whatever it held before is unchanged.");
+                 "The file " + path + " could not be written (" + path +
+                     " is not a regular file); whatever it held before is unchanged.");
     }
 
     // Every line is checked before anything is written: a line that is not a backup line, or one that
@@ -206,8 +209,45 @@ private slots:
             "\r\nParameter %1 is not part of a configuration backup; nothing was written.";
         QTest::newRow("a backup") << QByteArray("R 22 0\r\nR 29 .5\r\nR 105 -40\r\n")
                                   << int(BackupFileCheck::Status::Ok) << 0 << QString();
-        QTest::newRow("lone LF, no last line end")
-            << QByteArray("R 22 0\nR 29 .5") << int(BackupFileCheck::Status::Ok) << 0 << QString();
+        QTest::newRow("lone LF") << QByteArray("R 22 0\nR 29 .5\n") << int(BackupFileCheck::Status::Ok) << 0
+                                 << QString();
+        QTest::newRow("lone CR") << QByteArray("R 22 0\rR 29 .5\r") << int(BackupFileCheck::Status::Ok) << 0
+                                 << QString();
+        QTest::newRow("cut short: no last line end")
+            << QByteArray("R 22 0\r\nR 32 4.0") << int(BackupFileCheck::Status::CutShort) << 2
+            << readError + "Line 2: R 32 4.0\r\nThe last line has no line end: the file may have been cut "
+                           "short; nothing was written.";
+        QTest::newRow("decimal comma") << QByteArray("R 29 0,7\r\n") << int(BackupFileCheck::Status::BadLine)
+                                       << 1 << readError + "Line 1: R 29 0,7";
+        QTest::newRow("lost line end")
+            << QByteArray("R 38 0R 26 0\r\n") << int(BackupFileCheck::Status::BadLine) << 1
+            << readError + "Line 1: R 38 0R 26 0";
+        QTest::newRow("escape sequence")
+            << QByteArray("R 29 0.5\x1b[2J\r\n") << int(BackupFileCheck::Status::BadLine) << 1
+            << readError + "Line 1: R 29 0.5\\x1B[2J";
+        QTest::newRow("NUL") << QByteArray("R 29 0\0\r\n", 9) << int(BackupFileCheck::Status::BadLine) << 1
+                             << readError + "Line 1: R 29 0\\x00";
+        QTest::newRow("tab before the value")
+            << QByteArray("R 29 \t0.5\r\n") << int(BackupFileCheck::Status::BadLine) << 1
+            << readError + "Line 1: R 29 \\x090.5";
+        QTest::newRow("not a number") << QByteArray("R 28 Air\r\n") << int(BackupFileCheck::Status::BadLine)
+                                      << 1 << readError + "Line 1: R 28 Air";
+        QTest::newRow("beyond a double")
+            << QByteArray("R 29 1e999\r\n") << int(BackupFileCheck::Status::BadLine) << 1
+            << readError + "Line 1: R 29 1e999";
+        QTest::newRow("long line shown cut") << QByteArray("R 29 ") + QByteArray(2000, '7') + "x\r\n"
+                                             << int(BackupFileCheck::Status::BadLine) << 1
+                                             << readError + "Line 1: R 29 " + QString(75, u'7') + "...";
+        QTest::newRow("repeated parameter")
+            << QByteArray("R 22 0\r\nR 29 .5\r\nR 22 3\r\n")
+            << int(BackupFileCheck::Status::RepeatedParameter) << 3
+            << readError + "Line 3: R 22 3\r\nParameter 22 is given a second time; nothing was written.";
+        QTest::newRow("more lines than the backup")
+            << QByteArray("R 22 0\r\n").repeated(96) << int(BackupFileCheck::Status::TooManyLines) << 0
+            << readError + "%1 holds 96 lines, more than a configuration backup; nothing was written.";
+        QTest::newRow("larger than any backup")
+            << QByteArray("R 22 0\r\n").repeated(10000) << int(BackupFileCheck::Status::TooLarge) << 0
+            << readError + "%1 holds 80000 bytes, more than any configuration backup; nothing was written.";
         QTest::newRow("another letter")
             << QByteArray("R 22 0\r\nX 29 .5\r\n") << int(BackupFileCheck::Status::BadLine) << 2
             << readError + "Line 2: X 29 .5";
@@ -257,6 +297,18 @@ private slots:
         const BackupFileCheck check = CheckBackupFile(dir.filePath("none.txt"), kAllowed);
         QCOMPARE(check.status, BackupFileCheck::Status::NotFound);
         QCOMPARE(BackupFileError(check, dir.filePath("none.txt")), QString("File Not Found"));
+    }
+
+    // A device or a pipe is never read: one would be read for ever, the other would block.
+    void devicesAndPipesAreRefusedUnread() {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+            const BackupFileCheck check = CheckBackupFile(path, kAllowed);
+            QCOMPARE(check.status, BackupFileCheck::Status::NotRegular);
+            QVERIFY(BackupFileError(check, path).contains(path + " is not a regular file"));
+        }
     }
 
     void readBackComparison_data() {

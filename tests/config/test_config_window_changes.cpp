@@ -3,6 +3,7 @@
 #include "config/setting_editors.h"
 #include "config_window_rig.h"
 #include "support/indexed_child.h"
+#include "support/wheel.h"
 #include "util/number_format.h"
 
 #include <QComboBox>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -197,6 +200,23 @@ private slots:
         QCOMPARE(gas->currentText(), QString("Butane"));
     }
 
+    // A gas picked while a full refresh reads the meter is the user's pick, and is written.
+    void gasPickedDuringARefreshIsWritten() {
+        ConfigWindowRig rig;
+        QPointer<form_unit_select1> window = rig.configure();
+        QVERIFY(window);
+        rig.f.sim.meter->clearTranscript();
+        rig.f.sim.meter->delayReplies(1, 30, "R 29"); // the window's events run inside this read
+        rig.f.sim.atCommand("R 29", window, [&] {
+            QMetaObject::invokeMethod(
+                window, [&] { Pick(List(window, "Combo_gas_select"), 9); }, Qt::QueuedConnection);
+        });
+        Pick(List(window, "Combo_flo_unit"), 2); // a unit change ends in a full refresh
+        QTRY_VERIFY(rig.f.sim.distinctWrites().contains("S 28 10"));
+        QCOMPARE(rig.f.sim.distinctWrites().first(), QString("S 22 2"));
+        QTRY_COMPARE(List(window, "Combo_gas_select")->currentText(), QString("Butane"));
+    }
+
     void passwordNeverShowsOrIsLogged() {
         ConfigWindowRig rig;
         form_unit_select1* window = rig.configure();
@@ -218,6 +238,36 @@ private slots:
         QCOMPARE(rig.writes(), QStringList());
     }
 
+    // The wheel over any closed list scrolls the window and picks nothing: no unit, display line or gas
+    // is changed on the meter by a technician scrolling past. A pick from the open list still writes.
+    void wheelOverAClosedListWritesNothing() {
+        ConfigWindowRig rig;
+        QPointer<form_unit_select1> window = rig.configure();
+        QVERIFY(window);
+        window->resize(window->width(), 300); // a small screen: the window scrolls
+        QScrollBar* scroll = window->findChild<QScrollArea*>()->verticalScrollBar();
+        QTRY_VERIFY(scroll->maximum() > 0);
+        rig.f.sim.meter->clearTranscript();
+        int turned = 0;
+        for (QComboBox* list : window->findChildren<QComboBox*>()) {
+            if (!list->isVisibleTo(window) || !list->isEnabled() || list->count() < 2)
+                continue;
+            const int before = list->currentIndex();
+            scroll->setValue(0);
+            TurnWheel(list, -1);
+            TurnWheel(list, 1);
+            TurnWheel(list, -1);
+            QCoreApplication::processEvents();
+            QVERIFY2(list->currentIndex() == before, qPrintable(list->objectName()));
+            QVERIFY2(scroll->value() > 0, qPrintable(list->objectName()));
+            ++turned;
+        }
+        QVERIFY(turned >= 5);
+        QCOMPARE(rig.writes(), QStringList());
+        Pick(List(window, "Combo_flo_unit"), 2);
+        QCOMPARE(rig.f.sim.distinctWrites(), QStringList{"S 22 2"});
+    }
+
     // Exit pressed while a unit change waits for the meter: the change and its refresh end first.
     void exitDuringAUnitChangeWaits() {
         ConfigWindowRig rig;
@@ -227,7 +277,12 @@ private slots:
         connect(window, &form_unit_select1::unloaded, [&] { atUnload = rig.f.sim.distinctCommands(); });
         rig.f.sim.meter->clearTranscript();
         rig.f.sim.meter->delayReplies(-1, 20);
-        QTimer::singleShot(50, window, [&] { window->findChild<QPushButton*>("Command_exit")->click(); });
+        // Queued at the write: the window's events run inside its (late) reply wait.
+        rig.f.sim.atCommand("S 22", window, [&] {
+            QMetaObject::invokeMethod(
+                window, [&] { window->findChild<QPushButton*>("Command_exit")->click(); },
+                Qt::QueuedConnection);
+        });
         Pick(List(window, "Combo_flo_unit"), 2);
         QVERIFY(window); // still there: the change held it
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 8000);

@@ -8,6 +8,7 @@
 #include "context_rig.h"
 #include "platform/widget_printer.h"
 #include "support/main_fixture.h"
+#include "support/wheel.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -118,6 +119,23 @@ private slots:
         QCOMPARE(rig.list("Combo_baud")->currentText(), QString("19200"));
     }
 
+    // Once picks write, the wheel over a closed list still changes nothing.
+    void wheelOverAClosedListWritesNothing() {
+        BusWindowRig rig;
+        Form_rs485* window = rig.open();
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->interactive(), 5000);
+        for (const char* name : {"Combo_bus_type", "Combo_baud", "Combo_parity"}) {
+            QComboBox* list = rig.list(name);
+            const QString before = list->currentText();
+            TurnWheel(list, -1);
+            TurnWheel(list, 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(list->currentText(), before);
+        }
+        QCOMPARE(rig.writes(), QStringList());
+    }
+
     // Modbus to BACnet in the window: the BACnet frames show, parity hides, the address is the BACnet one,
     // and the BACnet boxes keep what they showed.
     void modbusToBacnet() {
@@ -165,19 +183,23 @@ private slots:
         rig.opener = std::make_unique<ToolWindowOpener<Form_rs485>>(*rig.ctx);
         QPointer<Form_rs485> window;
         QStringList atUnload;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] {
+        bool hiddenAtOnce = false;
+        QObject context;
+        rig.sim.atCommand("R 121", &context, [&] {
             window = rig.opener->window();
-            if (!window || !rig.sim.commands().contains("R 121"))
-                return;
-            watch.stop();
             connect(window, &Form_rs485::unloaded, [&] { atUnload = rig.sim.distinctCommands(); });
-            window->findChild<QPushButton*>("Command_exit")->click();
-            QVERIFY(window->isHidden());
+            // Queued: the window's events run inside this read's (late) reply wait.
+            QMetaObject::invokeMethod(
+                window,
+                [&] {
+                    window->findChild<QPushButton*>("Command_exit")->click();
+                    hiddenAtOnce = window->isHidden();
+                },
+                Qt::QueuedConnection);
         });
-        watch.start(1);
         rig.opener->open();
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        QVERIFY(hiddenAtOnce);
         QCOMPARE(atUnload, (QStringList{"R 125", "R 247", "R 121", "R 122", "R 039"}));
         QCOMPARE(rig.writes(), QStringList());
     }

@@ -291,6 +291,9 @@ private slots:
         QCOMPARE(rig.button("btnDataLogEnable")->text(), QString("St&op Data Logging"));
         QVERIFY(!rig.button("Command_exit")->isEnabled());
         QVERIFY(rig.text("Text_log").contains("12.5"));
+        // The sample time stays as the run started: no list takes a pick while it logs.
+        for (const char* name : {"Combo_hr", "Combo_min", "Combo_sec"})
+            QVERIFY2(!rig.child<QComboBox>(name)->isEnabled(), name);
 
         window->close();
         QTRY_VERIFY(!rig.opener->window());
@@ -314,6 +317,7 @@ private slots:
         QVERIFY(!rig.f.ctx->dataLog.LoggingOn);
         QCOMPARE(rig.text("lblStatus"), QString("Logging: Off"));
         QVERIFY(rig.button("Command_exit")->isEnabled());
+        QVERIFY(rig.child<QComboBox>("Combo_sec")->isEnabled());
         rig.opener->run().waitForWorkbook();
         QVERIFY(QFileInfo::exists(path));
     }

@@ -346,7 +346,11 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("no such folder/log.xls"));
         ScriptedPrompter prompter;
         prompter.expect(QStringLiteral("Enter Log Filename"));
-        prompter.expect(QStringLiteral("The communication log could not be written to ") + path);
+        // Why, and that nothing was lost.
+        prompter.expect(
+            QStringLiteral("The communication log could not be written to ") + path +
+            QStringLiteral(" (Cannot create a file in ") + dir.filePath(QStringLiteral("no such folder")) +
+            QStringLiteral(": No such file or directory); whatever the file held before is unchanged."));
         prompter.inputAnswers = {path};
         SaveCommLog(ring, prompter);
         QVERIFY2(prompter.strictViolations().isEmpty(), qPrintable(prompter.strictViolations()));

@@ -225,6 +225,8 @@ private slots:
         }
         QCOMPARE(boxText(*f.window, "TxtFlow"), QString("----- SCFM"));
         QCOMPARE(boxText(*f.window, "txtElapsedTime"), QString("no_resp/ Hr"));
+        // Greyed as the other three: no box passes for a reading.
+        QCOMPARE(f.window->findChild<QLineEdit*>("txtElapsedTime")->property("read"), QVariant(false));
         // Only the first label tells; the others keep what the meter said last.
         QCOMPARE(alarmLabels(*f.window), (QStringList{"No response", "Flow is below low limit", "", ""}));
         QCOMPARE(status("lblStatusLink"), "no reply since " + silentFrom);
@@ -369,19 +371,41 @@ private slots:
         QVERIFY(f.window->findChild<QPushButton*>("Command_reset_total")->isEnabled());
     }
 
+    // The total is the meter's record of the gas delivered: the reset asks first, naming what is lost, and a
+    // cancel sends nothing, not even the log-in.
     void resetTotal() {
         MainFixture f;
         QVERIFY(f.startRunning());
         f.sim.meter->setParam(20, "1234.5");
+        f.sim.clock.advanceMs(501);
+        f.window->pollingTick();
+        f.sim.meter->clearTranscript();
+        auto* reset = f.window->findChild<QPushButton*>("Command_reset_total");
+        f.prompter.messageAnswers << PromptAnswer::Cancel;
+        reset->click();
+        QCOMPARE(f.sim.commands(), QStringList());
+        QCOMPARE(f.prompter.messageTexts().size(), 1);
+        const QString question = f.prompter.messageTexts().first();
+        QVERIFY2(question.startsWith("You are about to reset the total (1234") &&
+                     question.contains(" SCF) and the elapsed time (") &&
+                     question.endsWith("OK to proceed ?"),
+                 qPrintable(question));
+        QCOMPARE(f.prompter.shown.last().buttons, PromptButtons::OkCancel);
+
+        f.prompter.shown.clear();
+        f.prompter.messageAnswers << PromptAnswer::Ok;
         f.prompter.inputAnswers << "4093";
-        f.window->findChild<QPushButton*>("Command_reset_total")->click();
+        reset->click();
         QCOMPARE(f.sim.commands(), (QStringList{"S 024 4093", "R 017", "S 57 2"}));
         QVERIFY(QString::fromStdString(f.sim.meter->param(20)).toDouble() < 1.0); // it counts on from zero
-        QVERIFY(f.prompter.messageTexts().isEmpty());
+        QCOMPARE(f.prompter.messageTexts().size(), 1);                            // the question alone
 
+        f.prompter.shown.clear();
         f.sim.meter->setSilent(true);
-        f.window->findChild<QPushButton*>("Command_reset_total")->click();
-        QCOMPARE(f.prompter.messageTexts(), QStringList{"No response detected"});
+        f.prompter.messageAnswers << PromptAnswer::Ok << PromptAnswer::Ok;
+        reset->click();
+        QCOMPARE(f.prompter.messageTexts().size(), 2);
+        QCOMPARE(f.prompter.messageTexts().last(), QString("No response detected"));
         QCOMPARE(f.prompter.shown.last().title, QString("Q-7300View"));
     }
 
@@ -409,7 +433,10 @@ private slots:
         MainFixture f;
         int seenWhileOpening = -1;
         MainWindowOpeners openers;
-        openers.configuration = [&] { seenWhileOpening = f.ctx->access.ConfigAccessMode; };
+        openers.configuration = [&] {
+            seenWhileOpening = f.ctx->access.ConfigAccessMode;
+            f.ctx->flags.ConfigWindowOpen = true; // as the window's load sets it
+        };
         f.window->setOpeners(openers);
         QVERIFY(f.startRunning());
         f.prompter.inputAnswers << typed;
@@ -420,6 +447,12 @@ private slots:
         QCOMPARE(seenWhileOpening, modeWhileOpening);
         QCOMPARE(f.ctx->access.ConfigAccessMode, modeAfter);
         QCOMPARE(configure->text(), caption);
+        f.window->pollingTick();
+        QCOMPARE(configure->text(), caption); // the window is still open
+        // Once the window has closed, the button no longer asks anyone to wait.
+        f.ctx->flags.ConfigWindowOpen = false;
+        f.window->pollingTick();
+        QCOMPARE(configure->text(), QString("Configure"));
     }
 
     void printLogAsksForTheFileName() {

@@ -40,7 +40,10 @@ private:
             box->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messages << box->text();
-            box->accept();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->accept();
         }
     }
 
@@ -104,7 +107,10 @@ private slots:
             f.sim.meter->clearTranscript();
             QTest::mouseClick(rig.resetTotal(), Qt::LeftButton);
             QCOMPARE(answerer.passwordBoxes, click + 1);
-            QVERIFY2(answerer.messages.isEmpty(), qPrintable(answerer.messages.join(", ")));
+            // The question before each reset, and nothing else.
+            QCOMPARE(answerer.messages.size(), click + 1);
+            QVERIFY2(answerer.messages.last().startsWith("You are about to reset the total"),
+                     qPrintable(answerer.messages.join(", ")));
             const QStringList asked = f.sim.commands().filter(QRegularExpression("^S "));
             QCOMPARE(asked, (QStringList{"S 024 4093", "S 57 2"}));
             polledDuringClicks += f.sim.commands().contains("R 106") ? 1 : 0;
@@ -125,7 +131,8 @@ private slots:
         for (int click = 0; click < kClicks; ++click) {
             f.sim.meter->clearTranscript();
             QTest::mouseClick(rig.resetTotal(), Qt::LeftButton);
-            QCOMPARE(answerer.messages.size(), click + 1);
+            // The question, then the failure: the polling's reads never pass for the reset's answer.
+            QCOMPARE(answerer.messages.size(), 2 * (click + 1));
             QCOMPARE(answerer.messages.last(), QString("No response detected"));
             polledDuringClicks += f.sim.commands().contains("R 106") ? 1 : 0;
         }
@@ -141,19 +148,22 @@ private slots:
         RunningClock clock(f.sim.clock);
         f.sim.meter->delayReplies(-1, 40); // each read of the tick keeps it waiting
         QSignalSpy exited(f.window.get(), &Form_main::exitRequested);
-        QTimer user;
         bool clicked = false;
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            // The tick has sent its first read and waits for the reply: click Exit now, inside that wait.
-            if (!clicked && f.sim.commands().contains("R 022")) {
-                clicked = true;
-                f.window->findChild<QPushButton*>("Command_exit")->click();
-            }
+        // The tick has sent its first read and waits for the (late) reply: Exit is clicked inside that wait.
+        f.sim.atCommand("R 22", f.window.get(), [&] {
+            QMetaObject::invokeMethod(
+                f.window.get(),
+                [&] {
+                    clicked = true;
+                    f.window->findChild<QPushButton*>("Command_exit")->click();
+                },
+                Qt::QueuedConnection);
         });
-        user.start(1);
         QVERIFY(waitFor([&] { return exited.count() > 0; }, 10000));
         QVERIFY(clicked);
-        QTest::qWait(300); // the interrupted tick has resumed and finished by now
+        // The interrupted tick has resumed and returned by now (waitFor's events ran it); a tick still
+        // due would come within this time.
+        QTest::qWait(300);
         const QStringList commands = f.sim.commands();
         const qsizetype logOut = commands.lastIndexOf("S 24 ?");
         QVERIFY(logOut >= 0);

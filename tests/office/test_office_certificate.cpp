@@ -70,7 +70,10 @@ private slots:
         prompter.expectNothing();
         QStringList opened;
         ZeroCertificateHooks hooks;
-        hooks.openDocument = [&opened](const QString& path) { opened << path; };
+        hooks.openDocument = [&opened](const QString& path) {
+            opened << path;
+            return true;
+        };
 
         const ZeroCertificateResult result =
             MakeZeroCertificate(*sim.link, host_, prompter, kProgramDir, logPath, day, hooks);

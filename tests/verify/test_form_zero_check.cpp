@@ -6,6 +6,8 @@
 #include "verify/form_zero_check_opener.h"
 #include "verify/zero_certificate.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +17,16 @@
 #include <QTimer>
 
 namespace {
+
+// Types text a key at a time, letters beyond ASCII included, as a keyboard delivers them.
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 sim::SimOptions QuickCountdown(double seconds) {
     sim::SimOptions options;
@@ -117,6 +129,7 @@ private slots:
         Form_valix_log* viewer = window->logViewer();
         QVERIFY(viewer && viewer->isVisible());
         QCOMPARE(viewer->windowTitle(), QString("Zero Drift Scan  Log"));
+        QTRY_VERIFY(!viewer->loading());
         const QStringList shown = viewer->findChild<QPlainTextEdit*>("Text_log")->toPlainText().split('\n');
         QCOMPARE(shown.size(), 4);
         QVERIFY(shown[0].startsWith("Ser.Nb   Date             Time      Verify    PASS/FAIL Temp"));
@@ -143,9 +156,11 @@ private slots:
         rig.button("Command_verify")->click();
         QVERIFY(!verifyEnabledAfterAbort);
         QCOMPARE(rig.f.sim.distinctCommands().count("S 57 174"), 1);
-        // The meter stopped its countdown; the run is judged and logged as any other.
-        QCOMPARE(rig.result(), QString("ZERO DRIFT-SCAN Pass (0.12)"));
-        QCOMPARE(rig.logLines().size(), 4);
+        // The meter stopped its countdown; the run is shown aborted, and neither logged nor certified.
+        QCOMPARE(rig.result(), QString("ZERO DRIFT-SCAN Aborted"));
+        QVERIFY(!QFile::exists(rig.logPath));
+        QVERIFY(rig.button("Command_certificate")->isHidden());
+        QVERIFY(rig.f.prompter.messageTexts() == QStringList{kZeroConfirmText});
         QVERIFY(rig.button("Command_verify")->isEnabled());
         QVERIFY(rig.button("Command_exit")->isEnabled());
     }
@@ -192,7 +207,10 @@ private slots:
         FakeSpreadsheet office;
         rig.f.ctx->spreadsheets.setFactory(FakeSpreadsheet::factoryFor(office));
         QStringList opened;
-        rig.f.ctx->openDocument = [&opened](const QString& path) { opened << path; };
+        rig.f.ctx->openDocument = [&opened](const QString& path) {
+            opened << path;
+            return true;
+        };
         QFile(rig.f.programDir.filePath(kCertificateTemplateName)).open(QIODevice::WriteOnly);
         Form_Zero_check* window = rig.open();
         QVERIFY(window);
@@ -226,6 +244,44 @@ private slots:
         QVERIFY(rig.child<QProgressBar>("Progress_countdown")->isHidden());
     }
 
+    // A letter the log cannot hold is refused as it is typed, and named; one it holds goes through the run
+    // into the log and the viewer as typed.
+    void namesAreLoggedAsTyped() {
+        ZeroWindowRig rig;
+        Form_Zero_check* window = rig.open();
+        QVERIFY(window);
+        auto* performedBy = rig.child<QLineEdit>("Text_performed_by");
+        rig.f.prompter.shown.clear();
+        TypeText(performedBy, "Łukasz");
+        QCOMPARE(performedBy->text(), QString("ukasz"));
+        QCOMPARE(rig.f.prompter.messageTexts(),
+                 QStringList{"The verification log cannot hold \"Ł\" (U+0141) in Performed By. Type the text "
+                             "without it."});
+        // Put in some other way than typing: refused at the start, before the meter is asked anything.
+        rig.child<QLineEdit>("Text_comments")->setText("naprawa – Łódź");
+        rig.f.sim.meter->clearTranscript();
+        rig.button("Command_verify")->click();
+        QVERIFY2(rig.f.prompter.messageTexts().last().contains("\"Ł\" (U+0141), \"ź\" (U+017A) in Comments"),
+                 qPrintable(rig.f.prompter.messageTexts().last()));
+        QVERIFY(rig.f.sim.writes().isEmpty());
+
+        performedBy->clear();
+        TypeText(performedBy, "Zoë Ørsted");
+        rig.child<QLineEdit>("Text_comments")->setText("réglé – OK");
+        rig.f.prompter.shown.clear();
+        rig.button("Command_verify")->click();
+        QCOMPARE(rig.f.prompter.messageTexts(), QStringList{kZeroConfirmText});
+        QVERIFY(rig.logLines().last().contains("Zoë Ørsted"));
+        QVERIFY(rig.logLines().last().contains("réglé – OK"));
+        QCOMPARE(performedBy->text(), QString("Zoë Ørsted"));
+        rig.button("Command_log")->click();
+        QTRY_VERIFY(!window->logViewer()->loading());
+        QVERIFY(window->logViewer()
+                    ->findChild<QPlainTextEdit*>("Text_log")
+                    ->toPlainText()
+                    .contains("Zoë Ørsted"));
+    }
+
     void failedLogWriteIsTold() {
         ZeroWindowRig rig(0.2, 1);
         QVERIFY(QDir(rig.logDir.path()).mkdir("in_the_way"));
@@ -234,8 +290,14 @@ private slots:
         rig.f.prompter.shown.clear();
         rig.button("Command_verify")->click();
         QCOMPARE(rig.result(), QString("ZERO DRIFT-SCAN Pass (0.12)"));
-        QCOMPARE(rig.f.prompter.messageTexts(),
-                 QStringList({kZeroConfirmText, ZeroLogWriteFailedText(rig.logDir.filePath("in_the_way"))}));
+        const QStringList texts = rig.f.prompter.messageTexts();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts[0], kZeroConfirmText);
+        // The message names the log and the reason.
+        QVERIFY2(texts[1].startsWith("The result of this run could not be written to the log file " +
+                                     rig.logDir.filePath("in_the_way") + " ("),
+                 qPrintable(texts[1]));
+        QVERIFY2(texts[1].contains("not a regular file"), qPrintable(texts[1]));
     }
 };
 

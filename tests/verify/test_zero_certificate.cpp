@@ -43,6 +43,7 @@ struct CertificateRig {
     FakeSpreadsheet office;
     SpreadsheetHost host{FakeSpreadsheet::factoryFor(office)};
     QStringList opened;
+    bool viewerThere = true; // whether the desktop has a program to show the document
     QDate today{2024, 3, 5};
 
     explicit CertificateRig(bool withTemplate = true) {
@@ -60,7 +61,10 @@ struct CertificateRig {
     }
     ZeroCertificateResult make() {
         ZeroCertificateHooks hooks;
-        hooks.openDocument = [this](const QString& path) { opened << path; };
+        hooks.openDocument = [this](const QString& path) {
+            opened << path;
+            return viewerThere;
+        };
         return MakeZeroCertificate(*sim.link, host, prompter, programDir.path(), logPath, today, hooks);
     }
     QString cell(const QString& name) const {
@@ -180,6 +184,15 @@ private slots:
         QCOMPARE(rig.opened, QStringList{rig.pdfPath()});
         QCOMPARE(rig.office.openBooks(), 0);
         QVERIFY(!rig.office.quitCalled); // the office stays for the next certificate
+        QVERIFY(rig.prompter.messageTexts().isEmpty());
+
+        // Without a PDF viewer the user learns where the certificate is, instead of seeing nothing.
+        rig.viewerThere = false;
+        QCOMPARE(rig.make().outcome, ZeroCertificateResult::Outcome::PdfWritten);
+        QCOMPARE(rig.prompter.messageTexts().size(), 1);
+        QVERIFY2(rig.prompter.messageTexts()[0].contains(QDir::toNativeSeparators(rig.pdfPath())) &&
+                     rig.prompter.messageTexts()[0].contains("No program to show PDF files"),
+                 qPrintable(rig.prompter.messageTexts()[0]));
     }
 
     void withoutARecordTheDashesShow_data() {

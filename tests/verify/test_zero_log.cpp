@@ -135,6 +135,23 @@ private slots:
                                   "A name far longer than its columnFT-101  after service       "));
     }
 
+    void textsTheLogCannotHold_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("Latin-1 and the euro") << "Zoë Ørsted, 5 €" << QString();
+        QTest::newRow("Polish") << "Łukasz Łoś"
+                                << "The verification log cannot hold \"Ł\" (U+0141), \"ś\" (U+015B) in "
+                                   "Performed By. Type the text without them.";
+        QTest::newRow("beyond 16 bits")
+            << "ok 😀"
+            << "The verification log cannot hold \"😀\" (U+1F600) in Performed By. "
+               "Type the text without it.";
+    }
+    void textsTheLogCannotHold() {
+        QFETCH(QString, typed);
+        QTEST(ZeroLogTextRefusal("Performed By", typed), "refusal");
+    }
+
     void storedPathOrDocuments() {
         MemorySettings settings;
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -256,7 +256,10 @@ private slots:
         QCOMPARE(result.answered, meterAnswers);
         // The meter's countdown reads 0 at the poll after the abort, or that poll fails.
         QCOMPARE(rig.countdowns.last(), meterAnswers ? 0 : 25);
-        QCOMPARE(rig.logLines().size(), 4);
+        // Whatever drift the meter holds, an aborted run is no pass, and the log does not hold it.
+        QCOMPARE(result.judgement.verdict, ZeroVerdict::Aborted);
+        QCOMPARE(result.judgement.label, kZeroAbortedLabel);
+        QVERIFY(!QFile::exists(rig.logPath));
     }
 
     void programEndStopsWithoutARecord() {

@@ -1,0 +1,124 @@
+#include "platform/file_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Where the bytes go: the file a symbolic link points to, so the link itself stays a link.
+QString TargetOf(const QString& path) {
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+}
+
+// Every byte written, a short write or an interrupted call resumed; the errno of the failure, or 0.
+int WriteAll(int fd, const QByteArray& bytes) {
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        at += n;
+        left -= n;
+    }
+    return 0;
+}
+
+// The folder's entry for the renamed file reaches the disk too; a folder that cannot be synced (some
+// network file systems) still holds a complete file, so this is not a failure.
+void SyncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+FileWriteResult WriteFileWhole(const QString& path, const QByteArray& bytes, const FileWriteFault& fault) {
+    const auto injected = [&fault](FileWriteStep step) { return fault ? fault(step) : 0; };
+    const QString target = TargetOf(path);
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat existing {};
+    const bool exists = ::stat(targetName.constData(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return {path + QStringLiteral(" is not a regular file")};
+
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString scratch = QDir(folder).filePath(
+        QStringLiteral(".") + QFileInfo(target).fileName() +
+        QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    const QByteArray scratchName = QFile::encodeName(scratch);
+
+    int error = injected(FileWriteStep::Create);
+    // A new file gets the user's default permissions (the umask applies to 0666); an existing one keeps its.
+    const int fd =
+        error ? -1 : ::open(scratchName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (!error)
+            error = errno;
+        return {QStringLiteral("Cannot create a file in ") + folder + QStringLiteral(": ") + Reason(error)};
+    }
+    const auto fail = [&scratchName](int open, int errorNumber, const QString& what) {
+        if (open >= 0)
+            ::close(open);
+        ::unlink(scratchName.constData());
+        return FileWriteResult{what + QStringLiteral(": ") + Reason(errorNumber)};
+    };
+    if (exists)
+        ::fchmod(fd, existing.st_mode & 07777);
+    const QString cannotWrite = QStringLiteral("Cannot write ") + path;
+    if ((error = injected(FileWriteStep::Write)) || (error = WriteAll(fd, bytes)))
+        return fail(fd, error, cannotWrite);
+    // The data on the disk before the name points at it: after a power cut the name holds the old file or
+    // the new one, never an empty one.
+    if ((error = injected(FileWriteStep::Sync)) || (::fsync(fd) != 0 && (error = errno)))
+        return fail(fd, error, cannotWrite);
+    error = injected(FileWriteStep::Close);
+    if (error) {
+        ::close(fd);
+        return fail(-1, error, cannotWrite);
+    }
+    if (::close(fd) != 0)
+        return fail(-1, errno, cannotWrite);
+    if ((error = injected(FileWriteStep::Rename)) ||
+        (::rename(scratchName.constData(), targetName.constData()) != 0 && (error = errno)))
+        return fail(-1, error, QStringLiteral("Cannot put ") + path + QStringLiteral(" in place"));
+    SyncFolder(folder);
+    return {};
+}
+
+FileWriteResult AppendToFileWhole(const QString& path, const QByteArray& more, const FileWriteFault& fault) {
+    const QString target = TargetOf(path);
+    struct stat existing {};
+    if (::stat(QFile::encodeName(target).constData(), &existing) != 0)
+        return WriteFileWhole(path, more, fault);
+    if (!S_ISREG(existing.st_mode))
+        return {path + QStringLiteral(" is not a regular file")};
+    QFile file(target);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString()};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString()};
+    file.close();
+    bytes += more;
+    return WriteFileWhole(path, bytes, fault);
+}
