@@ -119,7 +119,7 @@ struct MeterSimulator::Impl {
     };
     struct CommandHook {
         CommandPattern target;
-        std::function<void()> call;
+        std::function<void(const std::string&)> call;
     };
 
     explicit Impl(SimOptions opts) : options(std::move(opts)), origin(Clock::now()), model(options, origin) {
@@ -299,9 +299,9 @@ void MeterSimulator::Impl::handleLine(const std::string& raw, Clock::time_point 
     const std::optional<Command> command = parseCommand(raw, checksums);
     if (command && hook.call && hook.target.matches(*command)) {
         // Called unlocked, so that the hook may ask the simulator what it received.
-        const std::function<void()> call = hook.call;
+        const std::function<void(const std::string&)> call = hook.call;
         lock.unlock();
-        call();
+        call(std::string(1, command->letter) + ' ' + std::to_string(command->number));
         lock.lock();
     }
     if (command && faults.silenceAt.take(*command))
@@ -542,7 +542,8 @@ void MeterSimulator::valuelessReplies(int count, const std::string& toCommand) {
     d->faults.valueless.aim(count, toCommand);
 }
 
-void MeterSimulator::onCommand(const std::string& toCommand, std::function<void()> hook) {
+void MeterSimulator::onCommand(const std::string& toCommand,
+                               std::function<void(const std::string& command)> hook) {
     Impl::CommandHook parsed{CommandPattern::parse(toCommand), std::move(hook)};
     std::lock_guard lock(d->mutex);
     d->hook = std::move(parsed);

@@ -129,10 +129,11 @@ public:
     void setChecksums(bool on);
 
     // Calls hook on the meter's own thread each time a command that matches toCommand (a form as above)
-    // arrives, before the meter acts on it; the reply waits until hook returns. A test uses it to look at
-    // the program at the moment a command is on the wire, instead of hoping a timer lands there. The hook
-    // may call this simulator's other members. An empty hook cancels.
-    void onCommand(const std::string& toCommand, std::function<void()> hook);
+    // arrives, with its letter and number ("R 15"), before the meter acts on it; the reply waits until hook
+    // returns. A test uses it to look at the program at the moment a command is on the wire, or to change
+    // the meter then, instead of hoping a timer lands there. The hook may call this simulator's other
+    // members. An empty hook cancels.
+    void onCommand(const std::string& toCommand, std::function<void(const std::string& command)> hook);
 
     // The port vanishes (the pty is closed; the COM link dangles) and comes back on a new pty.
     void disappear();

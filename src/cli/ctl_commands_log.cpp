@@ -47,7 +47,8 @@ bool IsFailed(double value) {
     return value == DataLogShared::kNotRead || !std::isfinite(value);
 }
 
-// One sample as a result: the data logger's text line, or the values by parameter.
+// One sample as a result: the record as the CSV file holds it (a failed reading an empty field there and
+// here alike), or the values by parameter.
 void ShowSample(CtlOutput& output, const QDateTime& when, double elapsed, const QList<int>& params,
                 const QList<double>& values) {
     QJsonArray list;
@@ -60,7 +61,7 @@ void ShowSample(CtlOutput& output, const QDateTime& when, double elapsed, const 
     output.result({{QStringLiteral("time"), CsvTimeStamp(when)},
                    {QStringLiteral("elapsed"), elapsed},
                    {QStringLiteral("values"), list}},
-                  LogTextLine(when, values).trimmed());
+                  CsvRecord(CsvDataFields(when, elapsed, values)).trimmed());
 }
 
 // The plan from the command line; the parameters are checked against the catalogue once the meter's
@@ -131,12 +132,14 @@ CtlExit LogToCsv(CtlCall& call, CtlSession& session, const LogPlan& plan) {
     started.start();
     bool allRead = true;
     for (int sample = 0; (plan.count == 0 || sample < plan.count) && !interrupt.requested(); ++sample) {
+        // The row's time and elapsed seconds are both when its reads began, as measured.
+        const QDateTime now = session.clock().now();
+        const qint64 elapsedMs = started.elapsed();
         QList<double> values;
         for (int number : plan.params)
             values << ctx.reads.ReadParamValue(number);
         allRead = allRead && std::none_of(values.cbegin(), values.cend(), IsFailed);
-        const QDateTime now = session.clock().now();
-        const double elapsed = sample * plan.seconds;
+        const double elapsed = static_cast<double>(elapsedMs) / 1000.0;
         if (const QString error = file.append(now, elapsed, values); !error.isEmpty()) {
             call.output.error(error);
             return CtlExit::FileFailed;
@@ -144,7 +147,9 @@ CtlExit LogToCsv(CtlCall& call, CtlSession& session, const LogPlan& plan) {
         ShowSample(call.output, now, elapsed, plan.params, values);
         if (plan.count != 0 && sample + 1 >= plan.count)
             break;
-        const qint64 due = (sample + 1) * intervalMs - started.elapsed();
+        // The next sample time on the interval's grid that is still ahead: after a silent spell the samples
+        // it swallowed are skipped, never taken back to back.
+        const qint64 due = (started.elapsed() / intervalMs + 1) * intervalMs - started.elapsed();
         if (due > 0 && !interrupt.waitMs(static_cast<int>(due)))
             break;
     }

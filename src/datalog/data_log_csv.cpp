@@ -33,8 +33,7 @@ QStringList CsvHeadingFields(const Catalogue& catalogue, const CurrentUnits& uni
 }
 
 QString CsvTimeStamp(const QDateTime& when) {
-    const QDateTime whole = when.addMSecs(-when.time().msec());
-    return whole.toOffsetFromUtc(whole.offsetFromUtc()).toString(Qt::ISODate);
+    return when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
 // std::to_chars and not QString::number or printf: the shortest round trip, whatever the C locale.

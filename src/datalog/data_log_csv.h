@@ -24,8 +24,8 @@ QString CsvRecord(const QStringList& fields);
 QStringList CsvHeadingFields(const Catalogue& catalogue, const CurrentUnits& units,
                              const QList<int>& numbers);
 
-// The time in ISO 8601 with its offset from UTC and without milliseconds ("2026-12-15T20:30:05+01:00",
-// "...Z" at UTC), in the offset of the time's own zone: local time for QDateTime::currentDateTime().
+// The time in ISO 8601 with milliseconds and its offset from UTC ("2026-12-15T20:30:05.250+01:00", "...Z"
+// at UTC), in the offset of the time's own zone: local time for QDateTime::currentDateTime().
 QString CsvTimeStamp(const QDateTime& when);
 
 // A number as the file holds it: the shortest text in fixed notation that reads back as the very same

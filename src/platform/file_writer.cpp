@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,9 +51,10 @@ void SyncFolder(const QString& folder) {
     }
 }
 
-} // namespace
-
-FileWriteResult WriteFileWhole(const QString& path, const QByteArray& bytes, const FileWriteFault& fault) {
+// Replaces the file; mode, when given, is the new file's permissions, else it keeps the earlier file's (or
+// the user's default for a new one).
+FileWriteResult WriteWhole(const QString& path, const QByteArray& bytes, const FileWriteFault& fault,
+                           std::optional<mode_t> mode) {
     const auto injected = [&fault](FileWriteStep step) { return fault ? fault(step) : 0; };
     const QString target = TargetOf(path);
     const QByteArray targetName = QFile::encodeName(target);
@@ -82,7 +84,9 @@ FileWriteResult WriteFileWhole(const QString& path, const QByteArray& bytes, con
         ::unlink(scratchName.constData());
         return FileWriteResult{what + QStringLiteral(": ") + Reason(errorNumber)};
     };
-    if (exists)
+    if (mode)
+        ::fchmod(fd, *mode); // the umask may have taken away more than asked; never less
+    else if (exists)
         ::fchmod(fd, existing.st_mode & 07777);
     const QString cannotWrite = QStringLiteral("Cannot write ") + path;
     if ((error = injected(FileWriteStep::Write)) || (error = WriteAll(fd, bytes)))
@@ -103,6 +107,17 @@ FileWriteResult WriteFileWhole(const QString& path, const QByteArray& bytes, con
         return fail(-1, error, QStringLiteral("Cannot put ") + path + QStringLiteral(" in place"));
     SyncFolder(folder);
     return {};
+}
+
+} // namespace
+
+FileWriteResult WriteFileWhole(const QString& path, const QByteArray& bytes, const FileWriteFault& fault) {
+    return WriteWhole(path, bytes, fault, std::nullopt);
+}
+
+FileWriteResult WritePrivateFileWhole(const QString& path, const QByteArray& bytes,
+                                      const FileWriteFault& fault) {
+    return WriteWhole(path, bytes, fault, S_IRUSR | S_IWUSR);
 }
 
 FileWriteResult AppendToFileWhole(const QString& path, const QByteArray& more, const FileWriteFault& fault) {

@@ -28,6 +28,11 @@ struct FileWriteResult {
 [[nodiscard]] FileWriteResult WriteFileWhole(const QString& path, const QByteArray& bytes,
                                              const FileWriteFault& fault = {});
 
+// WriteFileWhole for a file that holds secrets (the settings, with their access codes): it is left readable
+// and writable by the user alone, whatever it was before.
+[[nodiscard]] FileWriteResult WritePrivateFileWhole(const QString& path, const QByteArray& bytes,
+                                                    const FileWriteFault& fault = {});
+
 // The bytes of path with more added at the end, put in place by WriteFileWhole, so a failed append leaves
 // the file as it was rather than with half a line. For files appended to now and then (a log of runs),
 // not for streams.

@@ -75,7 +75,8 @@ QString FileSettingsStore::save() const {
     const QByteArray bytes = text.readAll();
     if (!QDir().mkpath(QFileInfo(filePath_).absolutePath()))
         return failed + QStringLiteral(" (its folder could not be created)");
-    const FileWriteResult written = WriteFileWhole(filePath_, bytes);
+    // The settings hold access codes: the user's alone to read.
+    const FileWriteResult written = WritePrivateFileWhole(filePath_, bytes);
     return written ? QString() : failed + QStringLiteral(" (") + written.error + u')';
 }
 

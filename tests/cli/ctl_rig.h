@@ -113,7 +113,7 @@ struct CtlRunner {
         tool.closeWriteChannel();
         const auto pid = static_cast<pid_t>(tool.processId());
         auto sent = std::make_shared<std::atomic<bool>>(false);
-        sim.meter->onCommand(command, [pid, sent] {
+        sim.meter->onCommand(command, [pid, sent](const std::string&) {
             if (!sent->exchange(true))
                 ::kill(pid, SIGINT);
         });

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 QList<QByteArray> Records(const QString& path) {
@@ -49,12 +51,13 @@ private slots:
         QCOMPARE(records[0], QByteArray("Time,Elapsed (s),Flow [SCFM],Gas_temp [Deg F],Total [SCF]"));
         const QList<QByteArray> first = records[1].split(',');
         QCOMPARE(first.size(), 5);
-        QVERIFY2(QDateTime::fromString(QString::fromLatin1(first[0]), Qt::ISODate).isValid(),
+        QVERIFY2(QDateTime::fromString(QString::fromLatin1(first[0]), Qt::ISODateWithMs).isValid() &&
+                     first[0].contains('.'),
                  first[0].constData());
-        QCOMPARE(first[1], QByteArray("0"));
+        QVERIFY(first[1].toDouble() < 0.1);
         QCOMPARE(first[2], QByteArray("123456789.125"));
         QCOMPARE(first[3], QByteArray("-40.5"));
-        QCOMPARE(records[3].split(',')[1], QByteArray("1"));
+        QVERIFY2(std::abs(records[3].split(',')[1].toDouble() - 1.0) < 0.2, records[3].constData());
 
         rig.sim.meter->setParam(12, "");
         const CtlRun failed = rig.run({"log", "--params", "12", "--count", "1", "--out", path, "--yes"});
@@ -62,6 +65,53 @@ private slots:
         const QList<QByteArray> withGap = Records(path);
         QCOMPARE(withGap.size(), 2);
         QVERIFY2(withGap[1].endsWith(",0,"), withGap[1].constData());
+    }
+
+    // Across a silent spell the elapsed column is the time measured, as the time stamps tell it, and the
+    // samples the spell swallowed are skipped rather than taken back to back. The terminal shows each
+    // record as the file holds it, a failed reading an empty field in both.
+    void silentSpellSkipsTheMissedSamples() {
+        CtlRig rig;
+        QVERIFY(rig.start());
+        const QString path = rig.config.filePath(QStringLiteral("spell.csv"));
+        // The third sample finds the meter silent for its first three reads (four attempts each): the
+        // sample takes more than twice the interval.
+        int samples = 0;
+        bool silent = false; // the link's repeats of a read find the meter silent still
+        rig.sim.meter->onCommand("R", [&](const std::string& command) {
+            if (command == "R 0" && !silent && ++samples == 3)
+                rig.sim.meter->setSilent(silent = true);
+            else if (command == "R 15" && silent)
+                rig.sim.meter->setSilent(silent = false);
+        });
+        const CtlRun run =
+            rig.run({"log", "--params", "0,12,20,15", "--interval", "0.5", "--count", "6", "--out", path});
+        rig.sim.meter->onCommand("R", {});
+        QCOMPARE(run.exitCode, 1); // readings failed
+        const QList<QByteArray> records = Records(path);
+        QCOMPARE(records.size(), 7);
+        QList<double> elapsed;
+        QList<QDateTime> stamps;
+        for (const QByteArray& record : records.mid(1)) {
+            const QList<QByteArray> fields = record.split(',');
+            stamps << QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODateWithMs);
+            elapsed << fields[1].toDouble();
+        }
+        bool gapSeen = false;
+        for (qsizetype i = 1; i < elapsed.size(); ++i) {
+            const double step = elapsed[i] - elapsed[i - 1];
+            QVERIFY2(step > 0.4, qPrintable(QString::number(step))); // never two rows back to back
+            const double stamped = static_cast<double>(stamps[i - 1].msecsTo(stamps[i])) / 1000.0;
+            QVERIFY2(std::abs(step - stamped) < 0.05, qPrintable(QString("%1 %2").arg(step).arg(stamped)));
+            gapSeen = gapSeen || step > 0.9;
+        }
+        QVERIFY(gapSeen); // the spell shows as a gap, not as rows on paper
+        QCOMPARE(records[3].split(',').mid(2, 3), (QList<QByteArray>{"", "", ""})); // the failed readings
+        QVERIFY(!records[3].split(',').value(5).isEmpty());
+        QStringList shown = run.lines();
+        QCOMPARE(shown.size(), 6);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(shown[i], QString::fromLatin1(records[i + 1]));
     }
 
     // Ctrl+C ends the run as a normal end, with every record it printed in the file, whole.

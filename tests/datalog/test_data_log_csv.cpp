@@ -88,26 +88,26 @@ private slots:
         QCOMPARE(back, value);
     }
 
-    // The time in its own offset from UTC, milliseconds dropped (not rounded).
+    // The time in its own offset from UTC, with its milliseconds.
     void timeStampsCarryTheirOffset_data() {
         QTest::addColumn<QDateTime>("when");
         QTest::addColumn<QString>("stamp");
-        QTest::newRow("an hour ahead") << kWhen << "2026-12-15T20:30:05+01:00";
+        QTest::newRow("an hour ahead") << kWhen << "2026-12-15T20:30:05.789+01:00";
         QTest::newRow("behind, half hours")
             << QDateTime(QDate(2026, 7, 1), QTime(8, 0, 0, 999), QTimeZone(-(3 * 3600 + 1800)))
-            << "2026-07-01T08:00:00-03:30";
+            << "2026-07-01T08:00:00.999-03:30";
         QTest::newRow("UTC") << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), QTimeZone::utc())
-                             << "2026-01-02T03:04:05Z";
+                             << "2026-01-02T03:04:05.006Z";
     }
     void timeStampsCarryTheirOffset() {
         QFETCH(QDateTime, when);
         QTEST(CsvTimeStamp(when), "stamp");
     }
 
-    // The machine's local time, as the log takes it, reads back as the same moment to the second.
+    // The machine's local time, as the log takes it, reads back as the same moment to the millisecond.
     void localTimeStampReadsBack() {
         const QDateTime now = QDateTime::currentDateTime();
-        QCOMPARE(QDateTime::fromString(CsvTimeStamp(now), Qt::ISODate), now.addMSecs(-now.time().msec()));
+        QCOMPARE(QDateTime::fromString(CsvTimeStamp(now), Qt::ISODateWithMs), now);
     }
 
     // A time zone with summer time: the offset is the one in force at the time.
@@ -116,9 +116,9 @@ private slots:
         if (!berlin.isValid())
             QSKIP("no time zone data for Europe/Berlin");
         QCOMPARE(CsvTimeStamp(QDateTime(QDate(2026, 12, 15), QTime(20, 30, 5), berlin)),
-                 QString("2026-12-15T20:30:05+01:00"));
+                 QString("2026-12-15T20:30:05.000+01:00"));
         QCOMPARE(CsvTimeStamp(QDateTime(QDate(2026, 7, 15), QTime(20, 30, 5), berlin)),
-                 QString("2026-07-15T20:30:05+02:00"));
+                 QString("2026-07-15T20:30:05.000+02:00"));
     }
 
     // The heading and every row are in the file as soon as they are written, before the log is closed: a
@@ -153,8 +153,8 @@ private slots:
         QCOMPARE(log.append(kWhen, 0, {124.5, 3.5e6, 71.26}), QString());
         QCOMPARE(log.append(kWhen.addSecs(1), 1.5, {ParamReader::kReadFailed, std::nan(""), -0.25}),
                  QString());
-        const QByteArray rows = "2026-12-15T20:30:05+01:00,0,124.5,3500000,71.26\r\n"
-                                "2026-12-15T20:30:06+01:00,1.5,,,-0.25\r\n";
+        const QByteArray rows = "2026-12-15T20:30:05.789+01:00,0,124.5,3500000,71.26\r\n"
+                                "2026-12-15T20:30:06.789+01:00,1.5,,,-0.25\r\n";
         QCOMPARE(FileBytes(path), heading + rows);
         log.close();
         QVERIFY(!log.isOpen());

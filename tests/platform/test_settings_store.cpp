@@ -21,6 +21,10 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("[Comm%20Settings]\nchecksum_disabled=1"));
+        // It holds access codes: only its user reads it.
+        QCOMPARE(QFile::permissions(path) &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
         const FileSettingsStore again(path);
         QCOMPARE(again.value("Comm Settings", "checksum_disabled", "0"), QString("1"));
         QCOMPARE(again.value("Configuration", "Filename", ""), QString("/home/zoë/Łódź, config.txt"));

@@ -52,7 +52,8 @@ struct SimFixture {
     // it); work that does is queued from it to run after.
     void atCommand(const std::string& toCommand, QObject* context, std::function<void()> look) {
         auto done = std::make_shared<std::atomic<bool>>(false);
-        meter->onCommand(toCommand, [done, target = QPointer<QObject>(context), look = std::move(look)] {
+        meter->onCommand(toCommand, [done, target = QPointer<QObject>(context),
+                                     look = std::move(look)](const std::string&) {
             if (!done->exchange(true) && target)
                 QMetaObject::invokeMethod(target, look, Qt::BlockingQueuedConnection);
         });
