@@ -29,10 +29,10 @@ public:
     // Asks only when no accepted password is held.
     bool passGate();
     bool currentIsMasterPassword() const;
-
-private:
+    // No accepted password is held (none given yet, or the meter rejected it).
     bool holdsNoPassword() const;
 
+private:
     MeterLink& link_;
     Prompter& prompter_;
     const SettingsStore& settings_;

@@ -338,8 +338,16 @@ bool Form_main::checkMeterAfterReopen() {
     const ReopenCheck check = CheckMeterAfterReopen(ctx_.link, ctx_.identity);
     if (!check.answered || exiting_)
         return false; // asked again on a later tick, once the meter answers
-    if (check.sameMeter)
+    // The port's name may point to another device now (a new pty, another USB path).
+    showConnection();
+    if (check.sameMeter) {
+        // A meter that lost its power lost its log-in with it: it is given back at the level it had, before
+        // anyone can write, with the password already given (never asked for again).
+        AccessControl control(ctx_.link, ctx_.prompter, ctx_.settings, ctx_.access);
+        if (!control.holdsNoPassword())
+            control.EnterAndCheckPassword();
         return true;
+    }
     const QString before = MeterText(ctx_.identity);
     const QString now = MeterText(check.identity);
     ctx_.identity = check.identity;

@@ -271,8 +271,18 @@ private slots:
         click("Command_log");
         QCOMPARE(dataLogs, 1);
 
+        // The same meter, back after a power cut that logged it out, on a device of another name.
+        const QString deviceBefore = f.ports->devicePath(SimFixture::kCom);
+        f.sim.meter->setParam(17, "0");
+        f.sim.meter->clearTranscript();
         reopenOnto("Q-7300", "MK3 V5.21");
         QVERIFY(f.sim.commands().contains("R 65"));
+        QVERIFY(f.sim.commands().contains("S 024 4093")); // logged in again, with no question
+        QCOMPARE(f.sim.meter->accessLevel(), 4);
+        const QString deviceNow = f.ports->devicePath(SimFixture::kCom);
+        QVERIFY(deviceNow != deviceBefore);
+        QVERIFY2(f.window->findChild<QLabel*>("lblStatusPort")->text().endsWith(deviceNow),
+                 qPrintable(f.window->findChild<QLabel*>("lblStatusPort")->text()));
         click("Command_log");
         QCOMPARE(dataLogs, 2);
         QCOMPARE(f.window->findChild<QLabel*>("lblStatusMeter")->text(), QString("Q-7300  MK3 V5.21"));
