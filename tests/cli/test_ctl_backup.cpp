@@ -11,7 +11,9 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -175,8 +177,9 @@ private slots:
         QVERIFY(disk.fill());
         const CtlRun run = meter.tool({"backup", file});
         QCOMPARE(run.exitCode, 3);
-        QVERIFY2(run.err.contains("No space left on device") && run.err.contains("unchanged"),
-                 qPrintable(run.err));
+        // The system's reason in the user's language: the tool runs in the test's locale.
+        const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QVERIFY2(run.err.contains(noSpace) && run.err.contains("unchanged"), qPrintable(run.err));
         QVERIFY(!run.out.contains("Saved"));
         QCOMPARE(ReadTextLines(file), good);
         QCOMPARE(QDir(disk.path(QString())).entryList(QDir::Files), (QStringList{"filler", "good.txt"}));

@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <memory>
 
 namespace {
@@ -347,10 +350,11 @@ private slots:
         ScriptedPrompter prompter;
         prompter.expect(QStringLiteral("Enter Log Filename"));
         // Why, and that nothing was lost.
-        prompter.expect(
-            QStringLiteral("The communication log could not be written to ") + path +
-            QStringLiteral(" (Cannot create a file in ") + dir.filePath(QStringLiteral("no such folder")) +
-            QStringLiteral(": No such file or directory); whatever the file held before is unchanged."));
+        prompter.expect(QStringLiteral("The communication log could not be written to ") + path +
+                        QStringLiteral(" (Cannot create a file in ") +
+                        dir.filePath(QStringLiteral("no such folder")) + QStringLiteral(": ") +
+                        QString::fromLocal8Bit(std::strerror(ENOENT)) +
+                        QStringLiteral("); whatever the file held before is unchanged."));
         prompter.inputAnswers = {path};
         SaveCommLog(ring, prompter);
         QVERIFY2(prompter.strictViolations().isEmpty(), qPrintable(prompter.strictViolations()));

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -17,6 +18,10 @@ namespace {
 QByteArray Bytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 void Put(const QString& path, const QByteArray& bytes) {
@@ -34,10 +39,11 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("said");
+        // The system's reason is in the user's language (strerror), after the program's own words.
         QTest::newRow("create") << int(FileWriteStep::Create) << EACCES << "Cannot create a file in";
-        QTest::newRow("write: disk full") << int(FileWriteStep::Write) << ENOSPC << "No space left on device";
-        QTest::newRow("sync: device gone") << int(FileWriteStep::Sync) << EIO << "Input/output error";
-        QTest::newRow("close: quota") << int(FileWriteStep::Close) << EDQUOT << "Disk quota exceeded";
+        QTest::newRow("write: disk full") << int(FileWriteStep::Write) << ENOSPC << SystemReason(ENOSPC);
+        QTest::newRow("sync: device gone") << int(FileWriteStep::Sync) << EIO << SystemReason(EIO);
+        QTest::newRow("close: quota") << int(FileWriteStep::Close) << EDQUOT << SystemReason(EDQUOT);
         QTest::newRow("rename") << int(FileWriteStep::Rename) << EXDEV << "Cannot put";
     }
     void failingStepLeavesTheEarlierFile() {
@@ -103,7 +109,7 @@ private slots:
         QVERIFY(WriteFileWhole(path, good).ok());
         QVERIFY(disk.fill());
         const FileWriteResult written = WriteFileWhole(path, QByteArray(8000, 'n'));
-        QVERIFY2(written.error.contains("No space left on device"), qPrintable(written.error));
+        QVERIFY2(written.error.contains(SystemReason(ENOSPC)), qPrintable(written.error));
         QCOMPARE(Bytes(path), good);
         const FileWriteResult appended = AppendToFileWhole(path, QByteArray(8000, 'a'));
         QVERIFY(!appended.ok());
