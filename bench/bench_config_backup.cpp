@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
     AppContext& ctx = program.ctx;
     program.start();
     meter.setPacingBaud(115200);
-    std::ignore = IdentifyMeter(link, ctx.identity);
+    IdentifyMeter(link, ctx.identity);
     BuildCatalogue(ctx.catalogue, ctx.identity.MeterVersionText);
     ctx.reads.RefreshUnitNames();
 

@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
     meter.setParam(117, "1");
     meter.setParam(28, "250"); // a gas mix: twelve percentages and the mix size
     meter.setPacingBaud(115200);
-    std::ignore = IdentifyMeter(link, ctx.identity);
+    IdentifyMeter(link, ctx.identity);
     BuildCatalogue(ctx.catalogue, ctx.identity.MeterVersionText);
     ctx.reads.RefreshUnitNames();
     ctx.access.ConfigAccessMode = 3;

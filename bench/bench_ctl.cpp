@@ -120,7 +120,7 @@ public:
         CtlOutput output(stdout, stderr, false, true);
         ConsolePrompter prompter(output);
         MeterIdentity identity;
-        std::ignore = IdentifyMeter(link, identity);
+        IdentifyMeter(link, identity);
         Catalogue catalogue;
         BuildCatalogue(catalogue, identity.MeterVersionText);
         ParamReader reads(link, prompter, catalogue);

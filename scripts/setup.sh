@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake make g++ pkg-config
     qt6-base-dev qt6-qpa-plugins qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
+    # The master password is kept in the desktop's keyring.
+    qtkeychain-qt6-dev
     fonts-dejavu-core
     # The certificate and the data log's workbooks go through LibreOffice Calc, driven headless; the SDK
     # builds the module that talks to it, the fonts give spreadsheet column widths their usual metrics, and
@@ -18,6 +20,10 @@ packages=(
     # takes its dependencies from the binaries (dpkg-shlibdeps, which needs file); the tests validate the
     # desktop entry.
     help2man dpkg-dev file desktop-file-utils
+    # The package test checks the shell completion in both shells it installs it for.
+    zsh
+    # The keyring test runs a real Secret Service (GNOME Keyring) on a D-Bus session of its own.
+    dbus gnome-keyring libsecret-1-0 libsecret-tools
 )
 
 as_root=()

@@ -1,6 +1,7 @@
 #include "app/access_code_option.h"
 
 #include "main/access_codes.h"
+#include "platform/secret_settings.h"
 
 #include <cstdio>
 #include <iostream>
@@ -32,7 +33,7 @@ std::string ReadLineUnechoed() {
 
 } // namespace
 
-int SetAccessCodeFromInput(SettingsStore& settings, const QString& name) {
+int SetAccessCodeFromInput(SecretKeepingSettings& settings, const QString& name) {
     const bool master = name == QLatin1String("MasterPassword");
     const std::optional<AccessCode> code = AccessCodeFromKey(name);
     if (!master && !code) {
@@ -51,6 +52,7 @@ int SetAccessCodeFromInput(SettingsStore& settings, const QString& name) {
         SetMasterPassword(settings, value); // the meter needs it as typed
     else
         SetAccessCode(settings, *code, value);
-    std::fprintf(stderr, "Q7300View: %s changed\n", qPrintable(name));
+    std::fprintf(stderr, "Q7300View: %s changed (kept in %s)\n", qPrintable(name),
+                 qPrintable(settings.whereKept(kAccessSection, name)));
     return 0;
 }

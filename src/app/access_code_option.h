@@ -2,8 +2,8 @@
 
 #include <QString>
 
-class SettingsStore;
+class SecretKeepingSettings;
 
-// The --set-access-code option: reads the new code from standard input (unechoed on a terminal) and
-// stores it; returns the program's exit code.
-int SetAccessCodeFromInput(SettingsStore& settings, const QString& name);
+// The --set-access-code option: reads the new code from standard input (unechoed on a terminal), stores it
+// and says where it is kept; returns the program's exit code.
+int SetAccessCodeFromInput(SecretKeepingSettings& settings, const QString& name);

@@ -9,11 +9,14 @@
 #include "link/meter_link.h"
 #include "link/port_scan.h"
 #include "link/serial_meter_port.h"
+#include "main/access_codes.h"
 #include "main/app_context.h"
 #include "main/form_main.h"
 #include "platform/clock.h"
 #include "platform/dialog_prompter.h"
 #include "platform/document_opener.h"
+#include "platform/secret_keyring.h"
+#include "platform/secret_settings.h"
 #include "platform/settings_store.h"
 #include "platform/spreadsheet_host.h"
 #include "platform/widget_printer.h"
@@ -94,13 +97,19 @@ int main(int argc, char* argv[]) {
     Options options;
     if (const std::optional<int> exitCode = ParseCommandLine(argc, argv, options))
         return *exitCode;
+    // The master password goes to the desktop's keyring when one answers; the keyring's answers come
+    // through an event loop.
+    DesktopKeyring keyring(QCoreApplication::applicationName());
     if (!options.accessCodeName.isEmpty()) {
-        FileSettingsStore settings(FileSettingsStore::defaultFilePath());
+        QCoreApplication core(argc, argv);
+        FileSettingsStore file(FileSettingsStore::defaultFilePath());
+        SecretKeepingSettings settings(file, keyring, SecretSettingKeys());
         return SetAccessCodeFromInput(settings, options.accessCodeName);
     }
 
     QApplication app(argc, argv);
-    FileSettingsStore settings(FileSettingsStore::defaultFilePath());
+    FileSettingsStore settingsFile(FileSettingsStore::defaultFilePath());
+    SecretKeepingSettings settings(settingsFile, keyring, SecretSettingKeys());
     QString portFolder = ComPortMap::defaultFolder();
 
     DemoMeter demo;
@@ -124,7 +133,7 @@ int main(int argc, char* argv[]) {
 
     SystemClock clock;
     DialogPrompter prompter;
-    settings.onWriteFailure([&prompter](const QString& error) {
+    settingsFile.onWriteFailure([&prompter](const QString& error) {
         prompter.message(error, kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
     });
     // The file name dialog is loaded on first use and only hidden after that, so it keeps its folder.
@@ -174,7 +183,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&window, &Form_main::exitRequested, &app, [&zeroCheck] { zeroCheck.programEnding(); });
     // A logging run ends with its workbook saved and closed.
     QObject::connect(&window, &Form_main::exitRequested, &app, [&dataLogger] { dataLogger.programEnding(); });
-    QObject::connect(&window, &Form_main::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    EndProgramOnExit(window);
     // The start-up runs before the window appears: the port window is all the user sees until then.
     if (window.load() == Form_main::LoadResult::Cancelled)
         return 0;

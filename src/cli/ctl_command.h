@@ -5,6 +5,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,13 @@ public:
     CtlExit usage(const QString& text) {
         output.error(text);
         return CtlExit::Usage;
+    }
+    // A folder given where a file belongs is said as such, not as a file that cannot be read or written.
+    bool refusesFolder(const QString& path) {
+        if (!QFileInfo(path).isDir())
+            return false;
+        output.error(QStringLiteral("%1 is a folder; give the path of a file").arg(path));
+        return true;
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "catalogue/param_catalogue.h"
 #include "cli/ctl_command.h"
 #include "config/backup_compare.h"
+#include "config/backup_line.h"
 #include "config/config_backup.h"
 #include "config/config_meter.h"
 #include "config/save_param_list.h"
@@ -20,10 +21,28 @@ QStringList BackupNumbers() {
     return SplitSaveParamList(BuildSaveParamList());
 }
 
+// "029 zro_cutoff": a parameter as progress lines name it.
+QString ParamLabel(const Catalogue& catalogue, int number) {
+    const ParamDef* param = catalogue.param(number);
+    const QString digits = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    return param && !param->Name.isEmpty() ? digits + u' ' + param->Name : digits;
+}
+
+// The parameter of a backup line, labelled, and the value when asked for; the line itself when it has none.
+QString LineLabel(const Catalogue& catalogue, const QString& line, bool withValue) {
+    const std::optional<BackupLineFields> fields = ParseBackupLine(line);
+    if (!fields)
+        return line;
+    const QString label = ParamLabel(catalogue, fields->parameter);
+    return withValue ? label + QStringLiteral(": ") + fields->value.trimmed() : label;
+}
+
 CtlExit RunBackup(CtlCall& call) {
     if (call.arguments.size() != 1)
         return call.usage(QStringLiteral("backup takes the file to write"));
     const QString path = QFileInfo(call.arguments.first()).absoluteFilePath();
+    if (call.refusesFolder(path))
+        return CtlExit::FileFailed;
     if (!QFileInfo(FolderOf(path)).isDir()) {
         call.output.error(QStringLiteral("the folder of %1 does not exist").arg(path));
         return CtlExit::FileFailed;
@@ -31,9 +50,10 @@ CtlExit RunBackup(CtlCall& call) {
     CtlSession& session = call.session();
     if (const CtlExit connected = session.connect(CtlSession::Units::NotNeeded); connected != CtlExit::Ok)
         return connected;
+    const Catalogue& catalogue = session.context().catalogue;
     const BackupSaveResult result = SaveConfigBackup(
-        session.meter(), path, BackupNumbers(), [&call](int index, int count, const QString& n) {
-            call.output.step(QStringLiteral("Saving parm ") + n, index, count);
+        session.meter(), path, BackupNumbers(), [&call, &catalogue](int index, int count, const QString& n) {
+            call.output.step(ParamLabel(catalogue, n.toInt()), index, count);
         });
     const QString report = BackupSaveReport(result, path);
     if (!report.isEmpty())
@@ -56,22 +76,17 @@ CtlExit RunBackup(CtlCall& call) {
     return CtlExit::FileFailed;
 }
 
-// The file checked as the window checks it before anything is written. A file that is not there or
-// cannot be read is a file error; a file with a line the restore refuses is refused, naming the line.
+// The file checked as the window checks it before anything is written. A file that is not there, cannot be
+// read or is not a backup file (empty, damaged, cut short, a line the restore refuses) is a file error,
+// never taken for a meter that failed; the line at fault is named.
 CtlExit CheckedBackup(CtlCall& call, const QString& path, BackupFileCheck& check) {
+    if (call.refusesFolder(path))
+        return CtlExit::FileFailed;
     check = CheckBackupFile(path, BackupNumbers());
     if (check.ok())
         return CtlExit::Ok;
     call.output.error(QStringLiteral("%1: ").arg(path) + BackupFileError(check, path));
-    switch (check.status) {
-    case BackupFileCheck::Status::NotFound:
-    case BackupFileCheck::Status::Unreadable:
-    case BackupFileCheck::Status::NotRegular:
-    case BackupFileCheck::Status::TooLarge:
-        return CtlExit::FileFailed;
-    default:
-        return CtlExit::MeterFailed;
-    }
+    return CtlExit::FileFailed;
 }
 
 // Follows a restore: shows each line as it goes, and names each line that did not read back, with its
@@ -79,12 +94,13 @@ CtlExit CheckedBackup(CtlCall& call, const QString& path, BackupFileCheck& check
 // mismatch with OK would, so the report names all of them at once.
 struct RestoreWatch {
     CtlOutput& output;
+    const Catalogue& catalogue;
     int current = 0;
 
     RestoreProgress progress() {
         return [this](int index, int count, const QString& line) {
             current = index;
-            output.step(QStringLiteral("Downloading parm: ") + line, index, count);
+            output.step(LineLabel(catalogue, line, true), index, count);
         };
     }
     RestoreMismatch mismatch() {
@@ -105,7 +121,7 @@ const QCommandLineOption
 // Only the lines the meter does not hold are written: the meter's memory sees no needless writes, and an
 // unchanged configuration is confirmed by reads alone.
 CtlExit RestoreChanged(CtlCall& call, CtlSession& session, const QString& path, const QStringList& lines) {
-    RestoreWatch watch{call.output};
+    RestoreWatch watch{call.output, session.context().catalogue};
     CtlExit login = CtlExit::Ok;
     const ChangedRestoreResult result =
         RestoreChangedOnly(session.meter(), lines, watch.progress(), watch.mismatch(), [&session, &login] {
@@ -147,7 +163,7 @@ CtlExit RunRestore(CtlCall& call) {
         return RestoreChanged(call, session, path, file.lines);
     if (const CtlExit in = session.logIn(); in != CtlExit::Ok)
         return in;
-    RestoreWatch watch{call.output};
+    RestoreWatch watch{call.output, session.context().catalogue};
     const RestoreResult result =
         RestoreConfigBackup(session.meter(), file.lines, watch.progress(), watch.mismatch());
     call.output.result(
@@ -160,65 +176,82 @@ CtlExit RunRestore(CtlCall& call) {
     return result.mismatched.isEmpty() ? CtlExit::Ok : CtlExit::MeterFailed;
 }
 
-// A difference with the parameter's name and unit from the catalogue.
-void ShowDifference(CtlOutput& output, const BackupDifference& d, const Catalogue& catalogue,
-                    const CurrentUnits& units, const QString& otherName) {
+// A difference with the parameter's name and unit from the catalogue: its line of text, and its JSON.
+QJsonObject Difference(const BackupDifference& d, const Catalogue& catalogue, const CurrentUnits& units,
+                       const QString& otherName, QString& text) {
     const ParamDef* param = catalogue.param(d.parameter);
     const QString name = param ? param->Name : QString();
     const QString unit =
         param ? ParamUnitOf(param->UnitKind, param->UnitText, units).value_or(QString()) : QString();
     const QString missing = QStringLiteral("(none)");
-    QString text = d.lineNumber > 0 ? QStringLiteral("line %1: ").arg(d.lineNumber)
-                                    : QStringLiteral("only in %1: ").arg(otherName);
+    text = d.lineNumber > 0 ? QStringLiteral("line %1: ").arg(d.lineNumber)
+                            : QStringLiteral("only in %1: ").arg(otherName);
     text += QStringLiteral("%1 %2: file %3, %4 %5")
                 .arg(d.parameter, 3, 10, QLatin1Char('0'))
                 .arg(name, d.fileValue.isEmpty() ? missing : d.fileValue, otherName,
                      d.otherValue.isEmpty() ? missing : d.otherValue);
     if (!unit.isEmpty())
         text += u' ' + unit;
-    output.result({{QStringLiteral("line"), d.lineNumber},
-                   {QStringLiteral("parameter"), d.parameter},
-                   {QStringLiteral("name"), name},
-                   {QStringLiteral("unit"), unit},
-                   {QStringLiteral("file"), d.fileValue},
-                   {QStringLiteral("other"), d.otherValue}},
-                  text);
+    return {{QStringLiteral("line"), d.lineNumber}, {QStringLiteral("parameter"), d.parameter},
+            {QStringLiteral("name"), name},         {QStringLiteral("unit"), unit},
+            {QStringLiteral("file"), d.fileValue},  {QStringLiteral("other"), d.otherValue}};
+}
+
+QString DifferenceCount(qsizetype count) {
+    if (count == 0)
+        return QStringLiteral("No differences");
+    return count == 1 ? QStringLiteral("1 difference") : QStringLiteral("%1 differences").arg(count);
+}
+
+// The whole comparison is one result: its differences, each on a line of text, and their count.
+CtlExit ShowDifferences(CtlOutput& output, const QList<BackupDifference>& differences,
+                        const Catalogue& catalogue, const CurrentUnits& units, const QString& file,
+                        const QString& otherName) {
+    QJsonArray list;
+    QStringList lines;
+    for (const BackupDifference& d : differences) {
+        QString line;
+        list.append(Difference(d, catalogue, units, otherName, line));
+        lines << line;
+    }
+    lines << DifferenceCount(differences.size());
+    output.result({{QStringLiteral("file"), file},
+                   {QStringLiteral("other"), otherName},
+                   {QStringLiteral("count"), static_cast<int>(differences.size())},
+                   {QStringLiteral("differences"), list}},
+                  lines.join(u'\n'));
+    return differences.isEmpty() ? CtlExit::Ok : CtlExit::MeterFailed;
 }
 
 CtlExit RunDiff(CtlCall& call) {
     if (call.arguments.isEmpty() || call.arguments.size() > 2)
         return call.usage(QStringLiteral("diff takes a backup file (compared with the meter) or two"));
     QList<QStringList> files;
+    QStringList paths;
     for (const QString& argument : call.arguments) {
+        paths << QFileInfo(argument).absoluteFilePath();
         BackupFileCheck file;
-        if (const CtlExit checked = CheckedBackup(call, QFileInfo(argument).absoluteFilePath(), file);
-            checked != CtlExit::Ok)
+        if (const CtlExit checked = CheckedBackup(call, paths.last(), file); checked != CtlExit::Ok)
             return checked;
         files << file.lines;
     }
-    QList<BackupDifference> differences;
     if (files.size() == 2) {
         // No meter: names from the catalogue of the common version, units as the backups give them.
         Catalogue catalogue;
         BuildCatalogue(catalogue, QString());
-        differences = CompareBackupFiles(files.at(0), files.at(1));
-        for (const BackupDifference& d : differences)
-            ShowDifference(call.output, d, catalogue, CurrentUnits{}, call.arguments.at(1));
-    } else {
-        CtlSession& session = call.session();
-        if (const CtlExit connected = session.connect(); connected != CtlExit::Ok)
-            return connected;
-        differences = CompareBackupWithMeter(
-            session.meter(), files.first(), [&call](int index, int count, const QString& line) {
-                call.output.step(QStringLiteral("Reading for ") + line, index, count);
-            });
-        AppContext& ctx = session.context();
-        for (const BackupDifference& d : differences)
-            ShowDifference(call.output, d, ctx.catalogue, ctx.reads.units(), QStringLiteral("meter"));
+        return ShowDifferences(call.output, CompareBackupFiles(files.at(0), files.at(1)), catalogue,
+                               CurrentUnits{}, paths.at(0), paths.at(1));
     }
-    call.output.progress(differences.isEmpty() ? QStringLiteral("No differences")
-                                               : QStringLiteral("%1 differences").arg(differences.size()));
-    return differences.isEmpty() ? CtlExit::Ok : CtlExit::MeterFailed;
+    CtlSession& session = call.session();
+    if (const CtlExit connected = session.connect(); connected != CtlExit::Ok)
+        return connected;
+    AppContext& ctx = session.context();
+    const QList<BackupDifference> differences = CompareBackupWithMeter(
+        session.meter(), files.first(), [&call, &ctx](int index, int count, const QString& line) {
+            call.output.step(LineLabel(ctx.catalogue, line, false), index, count);
+        });
+    return ShowDifferences(call.output, differences, ctx.catalogue, ctx.reads.units(), paths.at(0),
+                           QStringLiteral("meter"));
 }
 
 } // namespace
@@ -237,8 +270,9 @@ QList<CtlCommand> BackupCommands() {
         CtlCommand{QStringLiteral("restore"),
                    QStringLiteral("Write a backup file to the meter and read every line back."),
                    QStringLiteral("FILE"),
-                   QStringLiteral("The file is checked whole first; a line the restore refuses writes "
-                                  "nothing. A line that does not read back is named, and the exit code "
+                   QStringLiteral("The file is checked whole first; a file that is not a backup file "
+                                  "(empty, damaged, cut short, a line the restore refuses) writes nothing "
+                                  "and exits 3. A line that does not read back is named, and the exit code "
                                   "is 1.\nWith --only-changed each line's parameter is read first, in "
                                   "file order (so a unit written earlier is in force), and only the lines "
                                   "the meter does not hold are written and verified.\nExample: "
@@ -250,8 +284,9 @@ QList<CtlCommand> BackupCommands() {
                    QStringLiteral("FILE [FILE2]"),
                    QStringLiteral("Values compare as the restore verifies them: numbers within 1 % (0 only "
                                   "to 0), text exactly. Each difference is listed with the parameter's "
-                                  "name and unit; the exit code is 0 when nothing differs, 1 otherwise.\n"
-                                  "Example: q7300ctl diff meter-42.txt"),
+                                  "name and unit (with --json, one object holds them all); the exit code "
+                                  "is 0 when nothing differs, 1 when something does, 3 when a file is not "
+                                  "a backup file.\nExample: q7300ctl diff meter-42.txt"),
                    {},
                    RunDiff}};
 }

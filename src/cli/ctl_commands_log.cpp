@@ -9,6 +9,7 @@
 #include "datalog/data_log_run.h"
 #include "datalog/data_log_settings.h"
 #include "main/app_context.h"
+#include "util/time_stamp.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -54,11 +55,13 @@ void ShowSample(CtlOutput& output, const QDateTime& when, double elapsed, const 
     QJsonArray list;
     for (qsizetype i = 0; i < params.size(); ++i) {
         const double value = values.value(i, DataLogShared::kNotRead);
-        list.append(
-            QJsonObject{{QStringLiteral("parameter"), params.at(i)},
-                        {QStringLiteral("value"), IsFailed(value) ? QJsonValue() : QJsonValue(value)}});
+        QJsonObject sample{{QStringLiteral("parameter"), params.at(i)},
+                           {QStringLiteral("read"), !IsFailed(value)}};
+        if (!IsFailed(value))
+            sample.insert(QStringLiteral("value"), value);
+        list.append(sample);
     }
-    output.result({{QStringLiteral("time"), CsvTimeStamp(when)},
+    output.result({{QStringLiteral("time"), IsoTimeStamp(when)},
                    {QStringLiteral("elapsed"), elapsed},
                    {QStringLiteral("values"), list}},
                   CsvRecord(CsvDataFields(when, elapsed, values)).trimmed());
@@ -84,6 +87,8 @@ CtlExit ReadPlan(CtlCall& call, LogPlan& plan) {
         return call.usage(
             QStringLiteral("at most %1 parameters can be logged").arg(DataLogShared::kMaxSelection));
     plan.path = QFileInfo(call.parser.value(kOut)).absoluteFilePath();
+    if (call.refusesFolder(plan.path))
+        return CtlExit::FileFailed;
     plan.csv = plan.path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     if (!plan.csv && !IsSpreadsheetName(plan.path))
         return call.usage(QStringLiteral("--out must name a .csv, .xls or .xlsx file"));

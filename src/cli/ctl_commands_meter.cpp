@@ -155,8 +155,9 @@ CtlExit RunWrite(CtlCall& call) {
         return CtlExit::MeterFailed;
     }
     if (!held) {
-        call.output.error(QStringLiteral("the meter did not keep %1: it holds %2")
-                              .arg(written.trimmed(), kept.value.trimmed()));
+        call.output.error(
+            QStringLiteral("the meter did not keep %1: it holds %2")
+                .arg(written.trimmed(), kept.text.isEmpty() ? kept.value.trimmed() : kept.text));
         return CtlExit::MeterFailed;
     }
     return CtlExit::Ok;
@@ -215,7 +216,10 @@ QList<CtlCommand> MeterCommands() {
     commands << CtlCommand{QStringLiteral("reset-total"),
                            QStringLiteral("Reset the total and the elapsed time (needs --yes)."),
                            QString(),
-                           QString(),
+                           QStringLiteral("The total is the meter's record of the gas delivered: once reset "
+                                          "it cannot be brought back, so the command runs only with --yes. "
+                                          "Logs in first (the password as for write).\nExample: "
+                                          "Q7300_PASSWORD=... q7300ctl reset-total --yes"),
                            {kYes},
                            [](CtlCall& call) {
                                return RunMeterAction(call, QStringLiteral("total reset"),
@@ -225,7 +229,12 @@ QList<CtlCommand> MeterCommands() {
         QStringLiteral("reset-crc"),
         QStringLiteral("Compute and store the CRC of the critical data again (needs --yes)."),
         QString(),
-        kResetCrcQuestion,
+        QStringLiteral("The meter keeps a checksum (CRC) over its critical data and raises an alarm when the "
+                       "data no longer match it. After a deliberate change of that data (a calibration, a "
+                       "restore) this computes the CRC again and stores it, which clears the alarm; done "
+                       "after an unintended change it would hide that change. Runs only with --yes, and "
+                       "logs in first (the password as for write).\nExample: Q7300_PASSWORD=... q7300ctl "
+                       "reset-crc --yes"),
         {kYes},
         [](CtlCall& call) {
             return RunMeterAction(call, QStringLiteral("CRC reset"),

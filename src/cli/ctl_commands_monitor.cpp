@@ -7,6 +7,7 @@
 #include "main/app_context.h"
 #include "main/live_values.h"
 #include "main/main_procedures.h"
+#include "util/time_stamp.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -23,15 +24,20 @@ const QCommandLineOption kCount(QStringLiteral("count"),
                                 QStringLiteral("Stop after this many lines (default: until Ctrl+C)."),
                                 QStringLiteral("n"), QStringLiteral("0"));
 
+// Each value as a number and its unit apart, as read gives them; a value not read has no number at all, so
+// a failure can never pass for a reading.
 QJsonObject LiveJson(const QString& time, const LiveValueTexts& values, const QStringList& alarms) {
     auto value = [](const LiveValue& v) {
-        return QJsonObject{{QStringLiteral("text"), v.text}, {QStringLiteral("read"), v.read}};
+        QJsonObject object{{QStringLiteral("read"), v.read}, {QStringLiteral("unit"), v.unit}};
+        if (v.read)
+            object.insert(QStringLiteral("number"), v.number);
+        return object;
     };
     return {{QStringLiteral("time"), time},
             {QStringLiteral("flow"), value(values.flow)},
             {QStringLiteral("temperature"), value(values.temperature)},
             {QStringLiteral("total"), value(values.total)},
-            {QStringLiteral("elapsed"), values.elapsedTime.text},
+            {QStringLiteral("elapsed"), value(values.elapsedTime)},
             {QStringLiteral("alarms"), QJsonArray::fromStringList(alarms)}};
 }
 
@@ -56,7 +62,7 @@ CtlExit RunMonitor(CtlCall& call) {
     started.start();
     bool allRead = true;
     for (int line = 0; (count == 0 || line < count) && !interrupt.requested(); ++line) {
-        const QString time = session.clock().now().toString(Qt::ISODate);
+        const QString time = IsoTimeStamp(session.clock().now());
         const LiveValueTexts values = ReadLiveValues(ctx.reads);
         const StatusRead status = ReadStatusWord(ctx.link);
         const QStringList alarmTexts = status.replied ? StatusAlarmTexts(status.reply, AlarmWording::Main)

@@ -59,11 +59,13 @@ CtlExit RunPorts(CtlCall& call) {
         return CtlExit::Ok;
 
     const int found = FindMeterPort(SerialMeterPort::factory(ports.folder()), session.settings(),
-                                    session.prompter(), 1, ports.folder());
-    call.output.result({{QStringLiteral("meter"), found != 0},
-                        {QStringLiteral("com"), found},
-                        {QStringLiteral("port"), found ? QStringLiteral("COM%1").arg(found) : QString()}},
-                       found ? QStringLiteral("Meter found on COM%1").arg(found) : QString());
+                                    session.prompter(), 1, ports.folder(), kCtlWithoutMeter);
+    if (found)
+        call.output.setPort(QStringLiteral("COM%1").arg(found), ports.devicePath(found));
+    call.output.result(
+        {{QStringLiteral("meter"), found != 0}, {QStringLiteral("com"), found}},
+        found ? QStringLiteral("Meter found on COM%1 (%2)").arg(found).arg(ports.devicePath(found))
+              : QString());
     return found ? CtlExit::Ok : CtlExit::MeterFailed;
 }
 

@@ -86,6 +86,8 @@ CtlExit RunZeroVerify(CtlCall& call) {
         call.parser.isSet(kLog)
             ? QDir::toNativeSeparators(QFileInfo(call.parser.value(kLog)).absoluteFilePath())
             : StoredZeroLogPath(session.settings());
+    if (call.refusesFolder(logPath))
+        return CtlExit::FileFailed;
     if (const CtlExit connected = session.connect(CtlSession::Units::NotNeeded); connected != CtlExit::Ok)
         return connected;
     if (const CtlExit in = session.logIn(); in != CtlExit::Ok)

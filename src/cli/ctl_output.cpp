@@ -7,7 +7,28 @@
 
 #include <unistd.h>
 
-void CtlOutput::result(const QJsonObject& object, const QString& text) {
+QString CtlExitCodesText() {
+    return QStringLiteral(
+        "Exit codes:\n"
+        "  0  success\n"
+        "  1  the meter failed: no meter found, its port in use, no reply, a value it did not "
+        "keep, a Fail verdict, a difference found\n"
+        "  2  the command line was not understood\n"
+        "  3  a file could not be read or written, or is not what the command takes (not "
+        "a backup file, a folder)\n");
+}
+
+void CtlOutput::setPort(const QString& port, const QString& device) {
+    port_ = port;
+    device_ = device;
+}
+
+void CtlOutput::result(const QJsonObject& given, const QString& text) {
+    QJsonObject object = given;
+    if (!port_.isEmpty()) {
+        object.insert(QStringLiteral("port"), port_);
+        object.insert(QStringLiteral("device"), device_);
+    }
     if (json_)
         write(out_, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n');
     else if (!text.isEmpty())
@@ -60,7 +81,24 @@ void CtlOutput::step(const QString& text, int index, int count) {
 
 void CtlOutput::error(const QString& text) {
     endStep();
-    write(err_, QCoreApplication::applicationName() + QStringLiteral(": ") + TerminalLines(text) + u'\n');
+    errors_ << TerminalLines(text);
+    write(err_, QCoreApplication::applicationName() + QStringLiteral(": ") + errors_.last() + u'\n');
+}
+
+void CtlOutput::finish(CtlExit exit) {
+    endStep();
+    if (!json_ || exit == CtlExit::Ok)
+        return;
+    // A failure without words of its own (a difference found, a Fail verdict) has its result already.
+    if (errors_.isEmpty())
+        return;
+    QJsonObject object{{QStringLiteral("error"), errors_.join(u'\n')}, {QStringLiteral("exit"), int(exit)}};
+    if (!port_.isEmpty()) {
+        object.insert(QStringLiteral("port"), port_);
+        object.insert(QStringLiteral("device"), device_);
+    }
+    write(out_, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n');
+    std::fflush(out_);
 }
 
 void CtlOutput::print(const QString& text) {

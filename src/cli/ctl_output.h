@@ -2,20 +2,25 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 
 // What a run of the tool ends with, as a script reads it.
 enum class CtlExit : int {
     Ok = 0,
-    MeterFailed = 1, // no reply, a value that did not read back, a Fail verdict, a difference found
+    MeterFailed = 1, // no meter, no reply, a value that did not read back, a Fail verdict, a difference found
     Usage = 2,       // the command line was not understood
-    FileFailed = 3,  // a file could not be read or written
+    FileFailed = 3,  // a file could not be read or written, or is not what the command takes
 };
+
+// The table of exit codes, for the tool's help and its manual page.
+QString CtlExitCodesText();
 
 // Where results, progress and errors go. Results go to standard output, as text or, with --json, as one
 // JSON object per line; progress and errors go to standard error, so a script that reads the results
-// never has to pick them out.
+// never has to pick them out. With --json a run that fails ends with one more object on standard output,
+// the error's: {"error": ..., "exit": ..., and the port and device when a meter's port was opened}.
 class CtlOutput {
 public:
     CtlOutput(std::FILE* out, std::FILE* err, bool json = false, bool quiet = false)
@@ -38,6 +43,12 @@ public:
     // Text for standard output whatever the mode (help).
     void print(const QString& text);
 
+    // The port as the user knows it ("COM5", or the device path given with --port) and the device it
+    // points to: every result from then on names them.
+    void setPort(const QString& port, const QString& device);
+    // The end of the run: with --json, the error object when it failed.
+    void finish(CtlExit exit);
+
 private:
     void write(std::FILE* stream, const QString& text);
     // A step line left on the terminal is ended before anything else is written below it.
@@ -48,4 +59,7 @@ private:
     bool json_;
     bool quiet_;
     bool stepShown_ = false; // a step line waits on the terminal for the next one or its end
+    QString port_;
+    QString device_;
+    QStringList errors_; // as told, for the error object
 };

@@ -4,6 +4,7 @@
 #include "config/backup_line.h"
 #include "config/config_meter.h"
 #include "config/service_list_reads.h"
+#include "config/setting_editors.h"
 #include "link/param_reads.h"
 
 #include <QJsonValue>
@@ -37,8 +38,13 @@ CtlParamRead ReadCtlParam(const ConfigMeter& meter, const Catalogue& catalogue, 
     fallback.Number = number;
     const ParamDef& def = param ? *param : fallback;
     read.name = def.Name;
-    if (const std::optional<QString> unit = ParamUnitOf(def.UnitKind, def.UnitText, meter.reads.units()))
+    bool unitInText = false; // the catalogue's format puts its unit in the text itself
+    if (const std::optional<QString> unit = ParamUnitOf(def.UnitKind, def.UnitText, meter.reads.units())) {
         read.unit = *unit;
+        unitInText = true;
+    } else {
+        read.unit = SettingUnitOf(number, meter.reads.units());
+    }
     if (!read.replied) {
         read.text = kNoReply;
         return read;
@@ -50,6 +56,8 @@ CtlParamRead ReadCtlParam(const ConfigMeter& meter, const Catalogue& catalogue, 
     // Beyond the catalogue there is no format to apply: the value as the meter gave it.
     read.text =
         param ? ServiceParamText(read.reply, def, meter.reads.units()).trimmed() : read.value.trimmed();
+    if (!unitInText && !read.unit.isEmpty())
+        read.text += u' ' + read.unit;
     return read;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/ctl_runner.h"
 
 #include "cli/ctl_command.h"
+#include "cli/ctl_completion.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -50,16 +51,37 @@ struct GlobalOptions {
                                QStringLiteral("file")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 
-    void addTo(QCommandLineParser& parser) const {
-        parser.addOptions({port, noChecksum, json, quiet, password, commLog, help});
-    }
+    QList<QCommandLineOption> all() const { return {port, noChecksum, json, quiet, password, commLog, help}; }
+    void addTo(QCommandLineParser& parser) const { parser.addOptions(all()); }
 };
+
+QList<CtlCommand> AllCommands();
+
+// The script that teaches a shell the tool's commands, options and parameters.
+CtlExit RunCompletion(CtlCall& call) {
+    const QString shell = call.arguments.value(0);
+    if (call.arguments.size() != 1 || (shell != QLatin1String("bash") && shell != QLatin1String("zsh")))
+        return call.usage(QStringLiteral("completion takes the shell: bash or zsh"));
+    const QList<CtlCommand> commands = AllCommands();
+    const QList<QCommandLineOption> globals = GlobalOptions().all();
+    call.output.print(shell == QLatin1String("bash") ? BashCompletion(commands, globals)
+                                                     : ZshCompletion(commands, globals));
+    return CtlExit::Ok;
+}
 
 QList<CtlCommand> AllCommands() {
     QList<CtlCommand> commands;
     for (const auto& group :
          {PortCommands, MeterCommands, MonitorCommands, BackupCommands, ZeroCommands, LogCommands})
         commands += group();
+    commands << CtlCommand{QStringLiteral("completion"),
+                           QStringLiteral("Print the shell completion script for bash or zsh."),
+                           QStringLiteral("SHELL"),
+                           QStringLiteral("The Debian package installs both. By hand:\n"
+                                          "  q7300ctl completion bash > ~/.local/share/bash-completion/"
+                                          "completions/q7300ctl"),
+                           {},
+                           RunCompletion};
     return commands;
 }
 
@@ -77,10 +99,8 @@ QString ToolHelp(const QList<CtlCommand>& commands, const QCommandLineParser& gl
     const QString options = globals.helpText();
     const qsizetype at = options.indexOf(QStringLiteral("Options:"));
     text += u'\n' + (at >= 0 ? options.mid(at) : options);
-    text += QStringLiteral("\n'%1 <command> --help' tells more about a command.\n"
-                           "Exit codes: 0 success, 1 the meter or a verification failed, 2 usage, 3 a file "
-                           "could not be read or written.\n")
-                .arg(kTool);
+    text += QStringLiteral("\n'%1 <command> --help' tells more about a command.\n\n").arg(kTool);
+    text += CtlExitCodesText();
     return text;
 }
 
@@ -99,8 +119,9 @@ QString CommandHelp(const CtlCommand& command, const QCommandLineParser& parser)
 
 } // namespace
 
-int RunCtl(const QStringList& arguments, std::FILE* in, std::FILE* out, std::FILE* err) {
-    CtlOutput output(out, err);
+namespace {
+
+CtlExit RunCommandLine(const QStringList& arguments, std::FILE* in, CtlOutput& output) {
     const GlobalOptions global;
     const QList<CtlCommand> commands = AllCommands();
 
@@ -113,27 +134,27 @@ int RunCtl(const QStringList& arguments, std::FILE* in, std::FILE* out, std::FIL
     const QStringList disguised = DisguiseNegativeNumbers(arguments);
     if (!front.parse(disguised)) {
         output.error(front.errorText());
-        return static_cast<int>(CtlExit::Usage);
+        return CtlExit::Usage;
     }
     const QStringList rest = front.positionalArguments();
     if (rest.isEmpty()) {
         if (front.isSet(version)) {
             output.print(QStringLiteral("%1 %2\n").arg(kTool, QCoreApplication::applicationVersion()));
-            return static_cast<int>(CtlExit::Ok);
+            return CtlExit::Ok;
         }
         if (front.isSet(global.help)) {
             output.print(ToolHelp(commands, front));
-            return static_cast<int>(CtlExit::Ok);
+            return CtlExit::Ok;
         }
         output.error(QStringLiteral("no command given; '%1 --help' lists them").arg(kTool));
-        return static_cast<int>(CtlExit::Usage);
+        return CtlExit::Usage;
     }
     const QString name = Undisguised({rest.first()}).first();
     const auto command = std::find_if(commands.begin(), commands.end(),
                                       [&name](const CtlCommand& c) { return c.name == name; });
     if (command == commands.end()) {
         output.error(QStringLiteral("unknown command '%1'; '%2 --help' lists them").arg(name, kTool));
-        return static_cast<int>(CtlExit::Usage);
+        return CtlExit::Usage;
     }
 
     // Then the whole line again with the command's own options: the global ones may come on either side.
@@ -144,11 +165,11 @@ int RunCtl(const QStringList& arguments, std::FILE* in, std::FILE* out, std::FIL
     line += rest.mid(1);
     if (!parser.parse(line)) {
         output.error(QStringLiteral("%1: %2").arg(command->name, parser.errorText()));
-        return static_cast<int>(CtlExit::Usage);
+        return CtlExit::Usage;
     }
     if (parser.isSet(global.help)) {
         output.print(CommandHelp(*command, parser));
-        return static_cast<int>(CtlExit::Ok);
+        return CtlExit::Ok;
     }
 
     CtlGlobals globals;
@@ -163,7 +184,7 @@ int RunCtl(const QStringList& arguments, std::FILE* in, std::FILE* out, std::FIL
             output.error(
                 QStringLiteral("--password takes only '-' (standard input); the password is never "
                                "taken from the command line. Set Q7300_PASSWORD or use --password -."));
-            return static_cast<int>(CtlExit::Usage);
+            return CtlExit::Usage;
         }
         globals.passwordFromInput = true;
     }
@@ -171,11 +192,24 @@ int RunCtl(const QStringList& arguments, std::FILE* in, std::FILE* out, std::FIL
     output.setQuiet(globals.quiet);
 
     CtlCall call(parser, Undisguised(parser.positionalArguments()), output, globals, in);
+    if (!globals.commLogPath.isEmpty() &&
+        call.refusesFolder(QFileInfo(globals.commLogPath).absoluteFilePath()))
+        return CtlExit::FileFailed;
     CtlExit exit = command->run(call);
     if (call.hasSession()) {
         const CtlExit finished = call.session().finish();
         if (exit == CtlExit::Ok)
             exit = finished;
     }
+    return exit;
+}
+
+} // namespace
+
+int RunCtl(const QStringList& arguments, std::FILE* in, std::FILE* out, std::FILE* err) {
+    // Known before the line is parsed, so a command line that cannot be understood is answered in JSON too.
+    CtlOutput output(out, err, arguments.contains(QStringLiteral("--json")));
+    const CtlExit exit = RunCommandLine(arguments, in, output);
+    output.finish(exit);
     return static_cast<int>(exit);
 }

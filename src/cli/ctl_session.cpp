@@ -7,8 +7,11 @@
 #include "link/meter_link.h"
 #include "link/port_scan.h"
 #include "link/serial_meter_port.h"
+#include "main/access_codes.h"
 #include "main/app_context.h"
 #include "main/main_procedures.h"
+#include "platform/secret_keyring.h"
+#include "platform/secret_settings.h"
 #include "platform/settings_store.h"
 #include "platform/spreadsheet_host.h"
 #include "platform/user_name.h"
@@ -66,10 +69,22 @@ PortTarget ResolvePortName(const QString& name, const QString& mapFolder, QTempo
 
 CtlSession::CtlSession(CtlOutput& output, CtlGlobals globals, std::FILE* input)
     : output_(output), globals_(std::move(globals)), input_(input), prompter_(output),
-      settings_(std::make_unique<FileSettingsStore>(FileSettingsStore::filePathOf(kProgramName))),
+      settingsFile_(std::make_unique<FileSettingsStore>(FileSettingsStore::filePathOf(kProgramName))),
+      keyring_(std::make_unique<DesktopKeyring>(kProgramName)),
+      settings_(std::make_unique<SecretKeepingSettings>(*settingsFile_, *keyring_, SecretSettingKeys())),
       ports_(std::make_unique<ComPortMap>(
           ComPortMap::defaultFolder(FileSettingsStore::folderOf(kProgramName)))) {
-    settings_->onWriteFailure([this](const QString& error) { output_.error(error); });
+    settingsFile_->onWriteFailure([this](const QString& error) { output_.error(error); });
+}
+
+QString CtlSession::portName() const {
+    return globals_.port.isEmpty() || !QFileInfo(globals_.port).isAbsolute()
+               ? QStringLiteral("COM%1").arg(link_ ? link_->portNumber() : 0)
+               : globals_.port;
+}
+
+SettingsStore& CtlSession::settings() {
+    return *settings_;
 }
 
 CtlSession::~CtlSession() {
@@ -107,6 +122,7 @@ MeterLink& CtlSession::link() {
 CtlExit CtlSession::openLink() {
     int comNumber = 0;
     QString folder = ports_->folder();
+    QString portName; // as the user knows it
     if (!globals_.port.isEmpty()) {
         const PortTarget target = ResolvePortName(globals_.port, folder, scratchPorts_);
         if (!target.error.isEmpty()) {
@@ -115,15 +131,39 @@ CtlExit CtlSession::openLink() {
         }
         comNumber = target.comNumber;
         folder = target.folder;
+        // A device path is named as given, never by a COM number the user did not choose.
+        portName =
+            QFileInfo(globals_.port).isAbsolute() ? globals_.port : QStringLiteral("COM%1").arg(comNumber);
     } else {
-        // No port named: the meter is looked for as the program's port window does, starting at the port
-        // it was last found on.
         ports_->adoptNewDevices();
+        // The port the meter was last found on, held by another program (the program itself or another
+        // run of the tool): said, rather than quietly taking whatever other meter a scan would find.
+        const int remembered =
+            StoredPortNumber(settings_->value(kCommSettingsSection, kUsbPortKey, QString()));
+        if (remembered >= 1 && remembered <= ComPortMap::kMaxPort) {
+            const std::unique_ptr<MeterPort> probe = SerialMeterPort::factory(folder)();
+            const PortOpenResult opened = probe->open(remembered);
+            probe->close();
+            if (opened.status == PortOpenStatus::InUse) {
+                const QString device = ports_->devicePath(remembered);
+                output_.error(QStringLiteral("COM%1%2, where the meter was last found, is in use by another "
+                                             "program (Q7300View or another q7300ctl); name the port of "
+                                             "another meter with --port")
+                                  .arg(remembered)
+                                  .arg(device.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(device)));
+                return CtlExit::MeterFailed;
+            }
+        }
+        // Otherwise the meter is looked for as the program's port window does, from that port on.
         output_.progress(QStringLiteral("Looking for the meter..."));
-        comNumber = FindMeterPort(SerialMeterPort::factory(folder), *settings_, prompter_, 1, folder);
+        comNumber = FindMeterPort(SerialMeterPort::factory(folder), *settings_, prompter_, 1, folder,
+                                  kCtlWithoutMeter);
         if (comNumber == 0)
             return CtlExit::MeterFailed;
+        portName = QStringLiteral("COM%1").arg(comNumber);
     }
+    const QString device = ComPortMap(folder).devicePath(comNumber);
+    output_.setPort(portName, device.isEmpty() ? portName : device);
     link_ = std::make_unique<MeterLink>(SerialMeterPort::factory(folder), clock_);
     const PortOpenResult opened = link_->openPort(comNumber);
     if (!opened.ok()) {
@@ -147,9 +187,9 @@ CtlExit CtlSession::connect(Units units) {
     // Nobody is there to answer the NaN question; the value is reported as NaN.
     context_->reads.NanWarningOff = true;
     context_->identity.UserName = LoggedOnUserName();
-    std::ignore = IdentifyMeter(*link_, context_->identity);
+    IdentifyMeter(*link_, context_->identity);
     if (context_->identity.MeterModelText.isEmpty() && context_->identity.MeterVersionText.isEmpty()) {
-        output_.error(QStringLiteral("no reply from a meter on COM%1").arg(link_->portNumber()));
+        output_.error(QStringLiteral("no reply from a meter on %1").arg(portName()));
         return CtlExit::MeterFailed;
     }
     BuildCatalogue(context_->catalogue, context_->identity.MeterVersionText);

@@ -13,8 +13,15 @@
 struct AppContext;
 struct ConfigMeter;
 class ComPortMap;
+class DesktopKeyring;
 class FileSettingsStore;
+class SecretKeepingSettings;
+class SettingsStore;
 class MeterLink;
+
+// How to go on when no meter answers a scan.
+inline const QString kCtlWithoutMeter = QStringLiteral("To try q7300ctl without a meter, start the simulated "
+                                                       "one (q7300sim --com 3) or name a port with --port.");
 
 // The options every command takes.
 struct CtlGlobals {
@@ -63,11 +70,13 @@ public:
     ConfigMeter meter();
     MeterLink& link();
     ConsolePrompter& prompter() { return prompter_; }
-    FileSettingsStore& settings() { return *settings_; }
+    SettingsStore& settings();
     ComPortMap& ports() { return *ports_; }
     const Clock& clock() const { return clock_; }
     const CtlGlobals& globals() const { return globals_; }
     CtlOutput& output() { return output_; }
+    // The port as the user knows it: "COM5", or the device path given with --port.
+    QString portName() const;
 
 private:
     CtlExit openLink();
@@ -77,7 +86,9 @@ private:
     std::FILE* input_;
     ConsolePrompter prompter_;
     SystemClock clock_;
-    std::unique_ptr<FileSettingsStore> settings_;
+    std::unique_ptr<FileSettingsStore> settingsFile_;
+    std::unique_ptr<DesktopKeyring> keyring_;
+    std::unique_ptr<SecretKeepingSettings> settings_; // the file, with the master password in the keyring
     std::unique_ptr<ComPortMap> ports_;
     QTemporaryDir scratchPorts_;
     std::unique_ptr<MeterLink> link_;

@@ -46,6 +46,14 @@ QString ProposedBackupPath(const SettingsStore& settings) {
     return QDir::toNativeSeparators(QDir(documents).filePath(QStringLiteral("config.txt")));
 }
 
+QString BackupChooserPath(const SettingsStore& settings, Prompter& prompter) {
+    const QString path = ProposedBackupPath(settings);
+    const QString folder = FolderOf(path);
+    if (!folder.isEmpty() && !QFileInfo(folder).exists())
+        OfferToCreateFolder(folder, prompter);
+    return path;
+}
+
 bool ConfirmBackupSave(const QString& path, Prompter& prompter) {
     if (prompter.message(QStringLiteral("Saving configuration to ") + path + QStringLiteral(" ?"), kAppTitle,
                          PromptButtons::OkCancel) != PromptAnswer::Ok)

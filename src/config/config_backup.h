@@ -24,6 +24,10 @@ QStringList SplitSaveParamList(const QString& list);
 // The path the save and the restore propose: the last saved backup, or config.txt in the user's Documents
 // folder when none was saved yet.
 QString ProposedBackupPath(const SettingsStore& settings);
+// The path the file chooser opens on for a save or a recall: the proposed one. When its folder is missing
+// (no Documents folder yet, the last backup's folder removed) the user is first offered to create it, as a
+// save to a missing folder is; the chooser would otherwise open in an unrelated folder.
+QString BackupChooserPath(const SettingsStore& settings, Prompter& prompter);
 
 // The save's questions before anything is read: whether to save to path at all, and, when its folder is
 // missing, whether to create it (an error that prevents it is told). False when the save is not to go on.

@@ -9,6 +9,7 @@
 #include "link/meter_link.h"
 #include "main/app_context.h"
 #include "main/form_main.h"
+#include "main/meter_reopen.h"
 #include "main/widget_alarm_labels.h"
 #include "platform/printer.h"
 #include "platform/prompter.h"
@@ -210,23 +211,23 @@ void form_unit_select1::UpdatePasswordLevel() {
 
 void form_unit_select1::EnableWaitFlashMessage(int onMs, int offMs) {
     lblWaitMsg_->show();
-    placeWaitMessage();
     FlashOnMs = onMs;
     FlashOffMs = offMs;
     timerMsgFlash_->start(FlashOnMs);
+    placeWaitMessage();
 }
 
 void form_unit_select1::DisableWaitFlashMessage() {
     timerMsgFlash_->stop();
     lblWaitMsg_->hide();
     lblWaitMsg_->setText(QStringLiteral("Please Wait..."));
+    placeWaitMessage();
 }
 
 void form_unit_select1::flashTick() {
-    const bool shown = !lblWaitMsg_->isVisible();
+    // The message keeps its room while it is off, so nothing moves as it flashes.
+    const bool shown = lblWaitMsg_->isHidden();
     lblWaitMsg_->setVisible(shown);
-    if (shown)
-        placeWaitMessage();
     timerMsgFlash_->setInterval(shown ? FlashOnMs : FlashOffMs);
 }
 
@@ -263,6 +264,8 @@ void form_unit_select1::showChanges(const ScreenChanges& changes) {
     }
     // A button shown or hidden changes the room the row needs.
     arrangeButtonRows();
+    for (const QString& notice : changes.notices())
+        ctx_.prompter.message(notice, kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
 }
 
 void form_unit_select1::applyPulseEnabling() {
@@ -283,6 +286,12 @@ void form_unit_select1::pageUpdateTick() {
         return;
     QScopedValueRollback<bool> busy(PageUpdateBusy, true);
     if (!Loading) {
+        // The main window leaves a port that came back to this window while it is open.
+        const ReopenedMeter reopened = TakeReopenedMeter(ctx_);
+        if (reopened.kind == ReopenedMeter::Kind::AnotherMeter) {
+            reportIssue(AnotherMeterMessage(ctx_, reopened.before));
+            UpdateCfgScreen();
+        }
         updateProcessVariables();
         updateAlarms();
         UpdatePasswordLevel();
@@ -346,5 +355,4 @@ void form_unit_select1::closeEvent(QCloseEvent* event) {
 void form_unit_select1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrangeButtonRows();
-    placeWaitMessage();
 }

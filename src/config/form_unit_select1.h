@@ -104,6 +104,9 @@ private:
     // picking it again sends nothing.
     static constexpr char kShownEntry[] = "shownEntry";
     void connectChanges();
+    // False, having told the user, when the port came back since the last look and the meter is silent or
+    // another one: nothing is to be written then.
+    bool meterStillKnown();
     void boxClicked(QLineEdit* box);
     void editSetting(const SettingEditor& editor);
     void editPipeSize(QLineEdit* box);
@@ -144,6 +147,7 @@ private:
     QList<QLabel*> lblAlarms_; // the six alarm labels, by index
     QComboBox* comboOutputSelect_ = nullptr;
     QComboBox* comboFrequencyOutput_ = nullptr;
+    QWidget* waitStrip_ = nullptr; // holds the wait message and the progress, between the boxes and buttons
     QLabel* lblWaitMsg_ = nullptr;
     QLabel* lblParmProgress_ = nullptr;
     QProgressBar* prgParmProgress_ = nullptr; // beside lblParmProgress during a save or restore

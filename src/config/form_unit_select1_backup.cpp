@@ -77,7 +77,7 @@ void ConfigBackupButtons::saveClicked() {
         return;
     Running running(*this);
     Prompter& prompter = ctx_.prompter;
-    const QString path = prompter.chooseFile(ProposedBackupPath(ctx_.settings));
+    const QString path = prompter.chooseFile(BackupChooserPath(ctx_.settings, prompter));
     if (path.isEmpty() || !ConfirmBackupSave(path, prompter))
         return;
     const QString list = window_.saveParamList().isEmpty() ? BuildSaveParamList() : window_.saveParamList();
@@ -104,7 +104,7 @@ void ConfigBackupButtons::recallClicked() {
         return;
     Running running(*this);
     Prompter& prompter = ctx_.prompter;
-    const QString path = prompter.chooseFile(ProposedBackupPath(ctx_.settings));
+    const QString path = prompter.chooseFile(BackupChooserPath(ctx_.settings, prompter));
     if (path.isEmpty())
         return;
     if (prompter.message(RecallQuestion(path), kAppTitle, PromptButtons::OkCancel) != PromptAnswer::Ok)
@@ -184,4 +184,5 @@ void ConfigBackupButtons::hideProgress() {
     progressLabel_->hide();
     progressBar_->hide();
     progressBar_->reset(); // the next job starts from an empty bar
+    placeProgress_();
 }

@@ -12,6 +12,7 @@
 #include "link/meter_link.h"
 #include "link/param_reads.h"
 #include "main/app_context.h"
+#include "main/meter_reopen.h"
 #include "platform/prompter.h"
 
 #include <QComboBox>
@@ -43,7 +44,34 @@ void form_unit_select1::connectChanges() {
     }
 }
 
+bool form_unit_select1::meterStillKnown() {
+    const ReopenedMeter reopened = TakeReopenedMeter(ctx_);
+    switch (reopened.kind) {
+    case ReopenedMeter::Kind::NoReopen:
+    case ReopenedMeter::Kind::SameMeter:
+        return true;
+    case ReopenedMeter::Kind::Silent:
+        ctx_.prompter.message(
+            QStringLiteral("The meter has not answered since its port came back. Nothing was "
+                           "sent to the meter."),
+            kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    case ReopenedMeter::Kind::AnotherMeter:
+        ctx_.prompter.message(AnotherMeterMessage(ctx_, reopened.before) +
+                                  QStringLiteral("\nNothing was sent to the meter."),
+                              kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
+        // The window showed the other meter's settings; it shows this one's now.
+        UpdateCfgScreen();
+        return false;
+    }
+    return false;
+}
+
 void form_unit_select1::boxClicked(QLineEdit* box) {
+    // A change is made to the meter the window shows, logged in as it was: a port that came back since the
+    // last page update is looked at first.
+    if (!meterStillKnown())
+        return;
     const QString name = box->objectName();
     if (name == QLatin1String("Text_pipe_id"))
         editPipeSize(box);
@@ -120,6 +148,10 @@ void form_unit_select1::listPicked(QComboBox* list, int position) {
     const SettingSelection* selection = FindSettingSelection(list->objectName());
     if (!selection || list->property(kShownEntry) == position || (selection->waitsForLoad && Loading))
         return;
+    if (!meterStillKnown()) {
+        list->setCurrentIndex(list->property(kShownEntry).toInt());
+        return;
+    }
     const MeterWork::Scope operation(work_);
     list->setProperty(kShownEntry, position);
     if (selection->then == SelectionThen::UnitChange) {
@@ -154,6 +186,10 @@ void form_unit_select1::setUnitListsEnabled(bool enabled) {
 void form_unit_select1::gasPicked(int position) {
     if (GasListUpdating)
         return;
+    if (!meterStillKnown()) {
+        UpdateCfgScreen();
+        return;
+    }
     const MeterWork::Scope operation(work_);
     auto* list = findChild<QComboBox*>(QStringLiteral("Combo_gas_select"));
     WriteGasChoice(ConfigMeter::from(ctx_), list->itemData(position).toInt());

@@ -15,11 +15,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -118,9 +118,14 @@ void form_unit_select1::buildLayout() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(scroll, 1);
+    // The wait message and the progress of a save or restore get a strip of their own above the buttons,
+    // shown while they are, so they never hide a box the user may want to read meanwhile.
+    waitStrip_ = new QWidget(this);
+    waitStrip_->setObjectName(QStringLiteral("waitStrip"));
+    outer->addWidget(waitStrip_);
     outer->addWidget(buttonBar_);
 
-    lblWaitMsg_ = new QLabel(QStringLiteral("Please wait"), this);
+    lblWaitMsg_ = new QLabel(QStringLiteral("Please wait"), waitStrip_);
     lblWaitMsg_->setObjectName(QStringLiteral("lbl_wait_msg"));
     lblWaitMsg_->setAlignment(Qt::AlignCenter);
     QFont large = lblWaitMsg_->font();
@@ -129,20 +134,29 @@ void form_unit_select1::buildLayout() {
     lblWaitMsg_->setFont(large);
     lblWaitMsg_->setStyleSheet(
         QStringLiteral("background: white; border: 2px solid #555; padding: 12px 32px;"));
-    lblParmProgress_ = new QLabel(QStringLiteral("Downloading parm 1 ...."), this);
+    QSizePolicy keepsItsRoom = lblWaitMsg_->sizePolicy();
+    keepsItsRoom.setRetainSizeWhenHidden(true);
+    lblWaitMsg_->setSizePolicy(keepsItsRoom);
+    lblParmProgress_ = new QLabel(QStringLiteral("Downloading parm 1 ...."), waitStrip_);
     lblParmProgress_->setObjectName(QStringLiteral("lblParmProgress"));
     lblParmProgress_->setAlignment(Qt::AlignCenter);
     lblParmProgress_->setStyleSheet(QStringLiteral("background: white; padding: 4px 16px;"));
     lblParmProgress_->hide();
-    prgParmProgress_ = new QProgressBar(this);
+    prgParmProgress_ = new QProgressBar(waitStrip_);
     prgParmProgress_->setObjectName(QStringLiteral("prgParmProgress"));
     prgParmProgress_->setFixedWidth(lblParmProgress_->fontMetrics().averageCharWidth() * 24);
-    // On white like the label beside it, so the controls behind do not show through its rounded corners.
-    prgParmProgress_->setAutoFillBackground(true);
-    QPalette white = prgParmProgress_->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    prgParmProgress_->setPalette(white);
+    prgParmProgress_->setFixedHeight(lblParmProgress_->sizeHint().height());
     prgParmProgress_->hide();
+    auto* strip = new QHBoxLayout(waitStrip_);
+    strip->addStretch(1);
+    strip->addWidget(lblWaitMsg_);
+    strip->addSpacing(16);
+    // Each at its own height, centred: the label and its bar side by side on one line.
+    strip->addWidget(lblParmProgress_, 0, Qt::AlignVCenter);
+    strip->addWidget(prgParmProgress_, 0, Qt::AlignVCenter);
+    strip->addStretch(1);
+    strip->setSpacing(0);
+    waitStrip_->hide();
 }
 
 QWidget* form_unit_select1::buildProcessColumn() {
@@ -401,16 +415,13 @@ QSize form_unit_select1::sizeHint() const {
 }
 
 void form_unit_select1::placeWaitMessage() {
-    lblWaitMsg_->adjustSize();
-    lblWaitMsg_->move((width() - lblWaitMsg_->width()) / 2, (height() - lblWaitMsg_->height()) / 2);
-    lblWaitMsg_->raise();
-    // The progress label and its bar side by side on one white strip, centred below the wait message.
-    lblParmProgress_->adjustSize();
-    const int pairWidth = lblParmProgress_->width() + prgParmProgress_->width();
-    const int top = lblWaitMsg_->geometry().bottom() + 8;
-    lblParmProgress_->move((width() - pairWidth) / 2, top);
-    lblParmProgress_->raise();
-    prgParmProgress_->resize(prgParmProgress_->width(), lblParmProgress_->height());
-    prgParmProgress_->move(lblParmProgress_->geometry().right() + 1, top);
-    prgParmProgress_->raise();
+    // The strip stays for the whole of a flashing message or a job's progress, so the boxes above it do not
+    // jump with each flash.
+    const bool wanted =
+        timerMsgFlash_->isActive() || !lblWaitMsg_->isHidden() || !lblParmProgress_->isHidden();
+    if (waitStrip_->isHidden() == wanted)
+        waitStrip_->setVisible(wanted);
+    // Laid out now, not on the next pass of the event loop: a job's first step may not leave it one.
+    if (wanted)
+        layout()->activate();
 }

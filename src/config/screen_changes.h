@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,8 +29,11 @@ public:
     void select(const QString& control, int entry);
     void show(const QString& control, bool shown);
     void alert(const QString& control, int index, bool on);
+    // Something the user must be told besides what the controls show (a value the meter did not keep).
+    void tell(const QString& text) { notices_ << text; }
 
     const QList<ScreenChange>& items() const { return items_; }
+    const QStringList& notices() const { return notices_; }
 
     // The last change of that kind made to a control, or nothing when it was not touched.
     std::optional<QString> textOf(const QString& control, int index = -1) const;
@@ -41,4 +45,5 @@ private:
     const ScreenChange* last(const QString& control, int index, ScreenChange::Kind kind) const;
 
     QList<ScreenChange> items_;
+    QStringList notices_;
 };

@@ -1,5 +1,6 @@
 #include "config/setting_editors.h"
 
+#include "config/config_backup.h"
 #include "config/config_meter.h"
 #include "config/gas_selection.h"
 #include "link/param_reads.h"
@@ -90,6 +91,13 @@ const QList<SettingEditor>& SettingEditors() {
     return editors;
 }
 
+QString SettingUnitOf(int parameter, const CurrentUnits& units) {
+    for (const SettingEditor& editor : SettingEditors())
+        if (editor.parameter == parameter)
+            return UnitName(units, editor.unit);
+    return {};
+}
+
 const SettingEditor* FindSettingEditor(const QString& box) {
     for (const SettingEditor& editor : SettingEditors())
         if (editor.box == box)
@@ -123,16 +131,41 @@ QString SettingWriteCommand(int parameter, double value) {
     return QStringLiteral("S %1 ").arg(parameter, 3, 10, QLatin1Char('0')) + SignedNumberText(value);
 }
 
+QString NotKeptMessage(double written, const QString& keptReply) {
+    const QString sent = SignedNumberText(written).trimmed();
+    if (keptReply.isEmpty())
+        return QStringLiteral(
+                   "The meter did not answer when asked what it keeps after %1 was sent: the value "
+                   "shown may not be the meter's.")
+            .arg(sent);
+    return QStringLiteral("The meter did not keep %1: it holds %2.")
+        .arg(sent, SignedNumberText(ReplyNumber(keptReply, 6)).trimmed());
+}
+
+namespace {
+
+// The read-back reply of a write, with a notice when it does not stand for the value written.
+QString ReadBack(const ConfigMeter& meter, const QString& command, double written, int length,
+                 ScreenChanges& changes) {
+    QString reply = meter.read(command);
+    if (!reply.isEmpty() && length >= 0)
+        reply = reply.left(6 + length);
+    if (reply.isEmpty() || !ReadBackMatches(written, ReplyNumber(reply, 6)))
+        changes.tell(NotKeptMessage(written, reply));
+    return reply;
+}
+
+} // namespace
+
 ScreenChanges RunSettingEditor(const ConfigMeter& meter, const SettingEditor& editor, double value) {
     meter.write(SettingWriteCommand(editor.parameter, value));
     ScreenChanges changes;
-    if (editor.readBack.isEmpty() || editor.shows == EditorShows::Unchanged) {
-        // The box waits for the refresh that follows; the read-back still goes out, its reply unused.
-        if (!editor.readBack.isEmpty())
-            meter.read(editor.readBack);
-        return changes;
-    }
-    const double kept = ReplyNumber(meter.read(editor.readBack), 6, editor.readLength);
+    if (editor.readBack.isEmpty())
+        return changes; // the refresh that follows shows what the meter holds
+    const QString reply = ReadBack(meter, editor.readBack, value, editor.readLength, changes);
+    if (editor.shows == EditorShows::Unchanged)
+        return changes; // the box waits for the refresh that follows
+    const double kept = ReplyNumber(reply, 6);
     const QString number = SignedNumberText(kept);
     const QString unit = UnitName(meter.reads.units(), editor.unit);
     switch (editor.shows) {
@@ -184,8 +217,9 @@ ScreenChanges RunGasPercentEditor(const ConfigMeter& meter, int index, double va
     const int parameter = GasMix::Base(meter.identity.FirmwareVersionNumber) + index;
     const QString number = QString::number(parameter);
     meter.write(QStringLiteral("S ") + number + u' ' + SignedNumberText(value));
-    const QString kept = SignedNumberText(ReplyNumber(meter.read(QStringLiteral("R ") + number), 6));
     ScreenChanges changes;
+    const QString kept =
+        SignedNumberText(ReplyNumber(ReadBack(meter, QStringLiteral("R ") + number, value, -1, changes), 6));
     changes.setText(QStringLiteral("Text_mix_pct"), kept, index);
     if (index >= 0 && index < boxTexts.size())
         boxTexts[index] = kept;

@@ -40,6 +40,10 @@ struct SettingEditor {
     EditorThen then = EditorThen::Nothing;
 };
 
+// The unit of the setting a box's editor writes to parameter, in the meter's current units; empty when no
+// editor writes it or it has no unit. The catalogue knows no unit for these settings; the boxes do.
+QString SettingUnitOf(int parameter, const CurrentUnits& units);
+
 // The editors of every numeric box but the pipe size, which has one of its own below.
 const QList<SettingEditor>& SettingEditors();
 // The editor of a box, or nullptr when the box has none of this kind.
@@ -60,7 +64,13 @@ QString NotANumberMessage(const QString& typed);
 // "S 029 " and the value with its sign blank (" 12.5", "-3", " .5"), without the carriage return.
 QString SettingWriteCommand(int parameter, double value);
 
-// Writes the value, reads it back where the editor does, and gives the box's new text.
+// What the user is told when the read-back does not stand for the value written (by the restore's rule): the
+// box shows what the meter holds, never silently in place of what was typed. An empty read-back reply is a
+// meter that did not answer.
+QString NotKeptMessage(double written, const QString& keptReply);
+
+// Writes the value, reads it back where the editor does, and gives the box's new text; a value the meter
+// did not keep is told.
 ScreenChanges RunSettingEditor(const ConfigMeter& meter, const SettingEditor& editor, double value);
 
 // The pipe size, in the pipe unit of the meter's flow unit: "in" when that unit is "In", otherwise "mm".
@@ -77,6 +87,6 @@ QString RunPipeSizeEditor(const ConfigMeter& meter, double value, const QLocale&
 // The user password: written as typed, read back, and shown as one mask character per character.
 QString RunPasswordEditor(const ConfigMeter& meter, const QString& password);
 
-// One gas percentage, box index of the mix frame: written, read back into the box, then the mix checked
-// with the boxes as they now stand.
+// One gas percentage, box index of the mix frame: written, read back into the box (a value the meter did not
+// keep is told), then the mix checked with the boxes as they now stand.
 ScreenChanges RunGasPercentEditor(const ConfigMeter& meter, int index, double value, QStringList boxTexts);

@@ -2,6 +2,7 @@
 
 #include "datalog/data_log_format.h"
 #include "link/param_reads.h"
+#include "util/time_stamp.h"
 
 #include <array>
 #include <charconv>
@@ -32,10 +33,6 @@ QStringList CsvHeadingFields(const Catalogue& catalogue, const CurrentUnits& uni
     return fields;
 }
 
-QString CsvTimeStamp(const QDateTime& when) {
-    return when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODateWithMs);
-}
-
 // std::to_chars and not QString::number or printf: the shortest round trip, whatever the C locale.
 QString CsvNumber(double value) {
     if (!std::isfinite(value) || value == ParamReader::kReadFailed)
@@ -48,7 +45,7 @@ QString CsvNumber(double value) {
 }
 
 QStringList CsvDataFields(const QDateTime& when, double elapsed, const QList<double>& values) {
-    QStringList fields{CsvTimeStamp(when), CsvNumber(elapsed)};
+    QStringList fields{IsoTimeStamp(when), CsvNumber(elapsed)};
     for (const double value : values)
         fields << CsvNumber(value);
     return fields;

@@ -24,10 +24,6 @@ QString CsvRecord(const QStringList& fields);
 QStringList CsvHeadingFields(const Catalogue& catalogue, const CurrentUnits& units,
                              const QList<int>& numbers);
 
-// The time in ISO 8601 with milliseconds and its offset from UTC ("2026-12-15T20:30:05.250+01:00", "...Z"
-// at UTC), in the offset of the time's own zone: local time for QDateTime::currentDateTime().
-QString CsvTimeStamp(const QDateTime& when);
-
 // A number as the file holds it: the shortest text in fixed notation that reads back as the very same
 // double (std::to_chars), with a point in every locale and never an exponent, which some readers take for
 // text ("124.5", "0.0001", "3500000", "-40"). A failed reading (ParamReader::kReadFailed), NaN or an

@@ -37,7 +37,7 @@ double ParamReader::ReadParamValue(int number) {
     return LeadingNumber(QStringView(reply).mid(start));
 }
 
-QString ParamReader::ReadParamText(int number, int displayRow) {
+QString ParamReader::ReadParamText(int number, int displayRow, double* meterValue) {
     QString reply;
     if (!link_.MeterTransact(QStringLiteral("R %1\r").arg(number, 3, 10, QLatin1Char('0')), reply))
         return kNoReplyText + reply;
@@ -52,6 +52,8 @@ QString ParamReader::ReadParamText(int number, int displayRow) {
             result = valueText;
         } else {
             const double value = LeadingNumber(valueText);
+            if (meterValue)
+                *meterValue = value;
             const DisplayRowDef* row = catalogue_.displayRow(displayRow);
             const QString pattern = row ? row->DisplayFormat : QString();
             result = pattern.isEmpty() ? GeneralNumberText(value) : FormatNumber(value, pattern);

@@ -24,8 +24,9 @@ public:
     double ReadParamValue(int number);
     // The value formatted by the display row's pattern with the row's unit appended, the text as received
     // for a text parameter, "no_resp/" without a reply, "????" for a reply without a value, or "NaN" when
-    // the meter marks the value as not a number.
-    QString ReadParamText(int number, int displayRow);
+    // the meter marks the value as not a number. meterValue, when given, receives the number as the meter
+    // gave it, before the display pattern rounds it.
+    QString ReadParamText(int number, int displayRow, double* meterValue = nullptr);
     // ReadParamText's number re-formatted by its magnitude, without unit ("0.00000" after a failure).
     QString ReadParamScaled(int number, int displayRow);
     // Reads the flow, temperature and pressure unit codes; a failed read or a code outside the tables leaves

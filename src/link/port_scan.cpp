@@ -54,11 +54,14 @@ int StoredPortNumber(const QString& text) {
     return static_cast<int>(RoundHalfEven(value));
 }
 
-QString MeterNotFoundText(const QString& portFolder, const QStringList& refusedPorts) {
+QString MeterNotFoundText(const QString& portFolder, const QStringList& refusedPorts,
+                          const QString& withoutMeter) {
     QString text = QStringLiteral("Q-7300 USB Port was not found\n"
-                                  "No meter answered on the COM links in %1. To try the program without one, "
-                                  "start it with --demo.")
-                       .arg(QDir::toNativeSeparators(portFolder));
+                                  "No meter answered on the COM links in %1. %2")
+                       .arg(QDir::toNativeSeparators(portFolder),
+                            withoutMeter.isEmpty()
+                                ? QStringLiteral("To try the program without one, start it with --demo.")
+                                : withoutMeter);
     if (!refusedPorts.isEmpty())
         text += QStringLiteral("\n\nYou may not open %1. Serial ports belong to the dialout group; join it "
                                "with\n    sudo adduser $USER dialout\nthen log out and in again.")
@@ -67,7 +70,7 @@ QString MeterNotFoundText(const QString& portFolder, const QStringList& refusedP
 }
 
 int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings, Prompter& prompter,
-                  int defaultPort, const QString& portFolder) {
+                  int defaultPort, const QString& portFolder, const QString& withoutMeter) {
     const int stored = StoredPortNumber(settings.value(kCommSettingsSection, kUsbPortKey, QString()));
     const int start = validStart(stored) ? stored : validStart(defaultPort) ? defaultPort : 1;
 
@@ -114,6 +117,6 @@ int FindMeterPort(const MeterPortFactory& probeFactory, SettingsStore& settings,
         return found;
     }
     qCInfo(lcLink) << "scan from COM" << start << "found no meter";
-    prompter.message(MeterNotFoundText(portFolder, refused), kAppTitle, PromptButtons::Ok);
+    prompter.message(MeterNotFoundText(portFolder, refused, withoutMeter), kAppTitle, PromptButtons::Ok);
     return 0;
 }

@@ -54,14 +54,20 @@ bool SameBytes(const QByteArray& a, const QByteArray& b) {
     return diff == 0;
 }
 
+const QString kMasterPasswordKey = QStringLiteral("MasterPassword");
+
 } // namespace
 
 QString MasterPassword(const SettingsStore& settings) {
-    return settings.value(kAccessSection, QStringLiteral("MasterPassword"), QStringLiteral("4093"));
+    return settings.value(kAccessSection, kMasterPasswordKey, QStringLiteral("4093"));
 }
 
 void SetMasterPassword(SettingsStore& settings, const QString& password) {
-    settings.setValue(kAccessSection, QStringLiteral("MasterPassword"), password);
+    settings.setValue(kAccessSection, kMasterPasswordKey, password);
+}
+
+QList<SecretKeepingSettings::Key> SecretSettingKeys() {
+    return {{kAccessSection, kMasterPasswordKey}};
 }
 
 std::optional<AccessCode> AccessCodeFromKey(const QString& key) {

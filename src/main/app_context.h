@@ -50,6 +50,7 @@ struct AppContext {
     QString demoNote;                  // non-empty when the meter is simulated
 
     MeterIdentity identity;
+    int checkedReopens = 0; // the link's reopens whose meter has been identified again
     SharedFlags flags;
     QString zeroLogFileName; // the zero verification log, read from the settings when its window loads
     DataLogShared dataLog;   // the data logger's state, kept while its window is closed

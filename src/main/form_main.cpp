@@ -12,6 +12,7 @@
 #include "main/form_error_list.h"
 #include "main/live_values.h"
 #include "main/main_procedures.h"
+#include "main/meter_reopen.h"
 #include "main/widget_alarm_labels.h"
 #include "main/widget_availability.h"
 #include "platform/clock.h"
@@ -301,7 +302,8 @@ Form_main::LoadResult Form_main::load() {
         return LoadResult::Cancelled;
 
     identifyMeter();
-    seenReopens_ = ctx_.link.reopenCount();
+    ctx_.checkedReopens = ctx_.link.reopenCount();
+    shownReopens_ = ctx_.checkedReopens;
     showConnection();
     showLinkHealth();
     initMainCharts(0);
@@ -324,44 +326,33 @@ void Form_main::fitToScreen() {
 }
 
 void Form_main::identifyMeter() {
-    applyIdentity(IdentifyMeter(ctx_.link, ctx_.identity).simulationLocked);
+    IdentifyMeter(ctx_.link, ctx_.identity);
+    applyIdentity();
 }
 
-void Form_main::applyIdentity(bool simulationLocked) {
+void Form_main::applyIdentity() {
     const bool partner = ctx_.identity.partnerModel();
     commandZeroCheck_->setVisible(!partner);
     frameZeroDriftScan_->setVisible(!partner);
-    commandSim_->setVisible(!simulationLocked);
+    commandSim_->setVisible(!ctx_.identity.SimulationLocked);
 }
 
-bool Form_main::checkMeterAfterReopen() {
-    const ReopenCheck check = CheckMeterAfterReopen(ctx_.link, ctx_.identity);
-    if (!check.answered || exiting_)
-        return false; // asked again on a later tick, once the meter answers
+void Form_main::showIdentity() {
+    shownReopens_ = ctx_.checkedReopens;
+    applyIdentity();
     // The port's name may point to another device now (a new pty, another USB path).
     showConnection();
-    if (check.sameMeter) {
-        // A meter that lost its power lost its log-in with it: it is given back at the level it had, before
-        // anyone can write, with the password already given (never asked for again).
-        AccessControl control(ctx_.link, ctx_.prompter, ctx_.settings, ctx_.access);
-        if (!control.holdsNoPassword())
-            control.EnterAndCheckPassword();
-        return true;
-    }
-    const QString before = MeterText(ctx_.identity);
-    const QString now = MeterText(check.identity);
-    ctx_.identity = check.identity;
-    BuildCatalogue(ctx_.catalogue, ctx_.identity.MeterVersionText);
-    // A log-in belongs to the meter that granted it.
-    ctx_.access = AccessState{};
-    applyIdentity(check.simulationLocked);
-    showConnection();
-    ctx_.prompter.message(QStringLiteral("Another meter answers on COM%1 now: %2 (before: %3).\n"
-                                         "The password will be asked for again.")
-                              .arg(ctx_.link.portNumber())
-                              .arg(now, before),
-                          kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
-    return true;
+}
+
+void Form_main::checkMeterAfterReopen() {
+    const ReopenedMeter reopened = TakeReopenedMeter(ctx_);
+    if (reopened.kind == ReopenedMeter::Kind::NoReopen || reopened.kind == ReopenedMeter::Kind::Silent ||
+        exiting_)
+        return;
+    showIdentity();
+    if (reopened.kind == ReopenedMeter::Kind::AnotherMeter)
+        ctx_.prompter.message(AnotherMeterMessage(ctx_, reopened.before), kAppTitle, PromptButtons::Ok,
+                              PromptIcon::Warning);
 }
 
 void Form_main::exitProgram() {
@@ -374,6 +365,15 @@ void Form_main::exitProgram() {
     QGuiApplication::restoreOverrideCursor();
     exited_ = true;
     emit exitRequested();
+}
+
+void EndProgramOnExit(Form_main& window) {
+    // Not QCoreApplication::quit(): that asks every window to close first, and a tool window that ends its
+    // own work before it goes (the parameter list, the bus settings, a chart still waiting for the meter)
+    // refuses, which cancels the quit and leaves the program running with no window. The log-out has run;
+    // the link is shut, so work still on the stack returns at once and the loops unwind.
+    QObject::connect(
+        &window, &Form_main::exitRequested, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void Form_main::showErrorList() {
@@ -455,12 +455,14 @@ void Form_main::pollingTick() {
     if (!ctx_.flags.CommActive || polling_)
         return;
     const QScopedValueRollback guard(polling_, true);
-    if (ctx_.link.reopenCount() != seenReopens_ && !ctx_.flags.ConfigWindowOpen) {
-        const int reopens = ctx_.link.reopenCount();
-        if (checkMeterAfterReopen())
-            seenReopens_ = reopens;
+    // While the configuration window is open, it polls the meter and takes the reopen itself; what it
+    // found shows here once it has closed.
+    if (!ctx_.flags.ConfigWindowOpen) {
+        checkMeterAfterReopen();
         if (exiting_)
             return;
+        if (shownReopens_ != ctx_.checkedReopens)
+            showIdentity();
     }
     // "Please Wait" is for the configuration window's opening; once it has closed, the button is itself.
     if (!ctx_.flags.ConfigWindowOpen && commandCfg_->text() != kConfigureCaption)

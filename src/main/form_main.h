@@ -90,9 +90,10 @@ private:
     void showValue(QLineEdit* box, const LiveValue& value);
     void showConnection();
     void showLinkHealth();
-    void applyIdentity(bool simulationLocked);
+    void applyIdentity();
+    void showIdentity();
     // After the port came back by itself, makes sure the same meter answers; true once that is settled.
-    bool checkMeterAfterReopen();
+    void checkMeterAfterReopen();
     void enableOpenerButtons();
     bool passGate();
 
@@ -130,8 +131,11 @@ private:
     QLabel* statusErrors_ = nullptr;
     QTimer* tmrCharts_ = nullptr;
     QPointer<Form_error_list> errorList_;
-    int seenReopens_ = 0; // the link's reopen count whose meter has been checked
     bool exiting_ = false;
     bool exited_ = false;  // the exit sequence has run to its end
+    int shownReopens_ = 0; // the context's checked reopens whose meter this window shows
     bool polling_ = false; // inside a tick
 };
+
+// Ends the program once Exit's log-out has run or failed, whatever other windows are open.
+void EndProgramOnExit(Form_main& window);

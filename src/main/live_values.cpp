@@ -12,10 +12,11 @@ constexpr int kTotalParam = 20, kTotalRow = 8;
 constexpr int kElapsedParam = 21, kElapsedRow = 14;
 
 LiveValue readScaled(ParamReader& reads, int parameter, int displayRow, const QString& unit) {
-    const QString text = reads.ReadParamText(parameter, displayRow);
+    double meterValue = 0;
+    const QString text = reads.ReadParamText(parameter, displayRow, &meterValue);
     if (IsFailedReadText(text))
-        return {QStringLiteral("----- ") + unit, false};
-    return {ScaledNumberText(LeadingNumber(text)) + u' ' + unit, true};
+        return {QStringLiteral("----- ") + unit, false, 0, unit};
+    return {ScaledNumberText(LeadingNumber(text)) + u' ' + unit, true, meterValue, unit};
 }
 } // namespace
 
@@ -25,12 +26,15 @@ LiveValueTexts ReadLiveValues(ParamReader& reads) {
     out.flow = readScaled(reads, kFlowParam, kFlowRow, reads.units().FlowUnitName);
     out.temperature = readScaled(reads, kTemperatureParam, kTemperatureRow, reads.units().TempUnitName);
     out.total = readScaled(reads, kTotalParam, kTotalRow, reads.units().TotalUnitName);
-    const QString elapsed = reads.ReadParamText(kElapsedParam, kElapsedRow);
-    out.elapsedTime = {elapsed + QStringLiteral(" Hr"), !IsFailedReadText(elapsed)};
+    double elapsedHours = 0;
+    const QString elapsed = reads.ReadParamText(kElapsedParam, kElapsedRow, &elapsedHours);
+    const bool elapsedRead = !IsFailedReadText(elapsed);
+    out.elapsedTime = {elapsed + QStringLiteral(" Hr"), elapsedRead, elapsedRead ? elapsedHours : 0,
+                       QStringLiteral("Hr")};
     return out;
 }
 
 LiveValueTexts BlankLiveValues() {
     const QString blanks(6, u' ');
-    return {{blanks, false}, {blanks, false}, {blanks, false}, {blanks, false}};
+    return {{blanks, false, 0, {}}, {blanks, false, 0, {}}, {blanks, false, 0, {}}, {blanks, false, 0, {}}};
 }

@@ -14,6 +14,8 @@ class ParamReader;
 struct LiveValue {
     QString text;
     bool read = false;
+    double number = 0; // the reading, when read
+    QString unit;
 };
 
 // The four live values of the main window, as shown.

@@ -5,22 +5,20 @@
 
 #include <tuple>
 
-IdentifyResult IdentifyMeter(MeterLink& link, MeterIdentity& identity) {
+void IdentifyMeter(MeterLink& link, MeterIdentity& identity) {
     QString model;
     std::ignore = link.MeterTransact(QStringLiteral("R 65\r"), model);
     identity.MeterModelText = ReplyText(model, 5).toString();
 
-    IdentifyResult result;
     QString simulation;
     std::ignore = link.MeterTransact(QStringLiteral("R 124\r"), simulation);
-    result.simulationLocked = ReplyWhole(simulation, 6) > 0;
+    identity.SimulationLocked = ReplyWhole(simulation, 6) > 0;
 
     QString version;
     std::ignore = link.MeterTransact(QStringLiteral("R 23\r"), version);
     identity.MeterVersionText = ReplyText(version, 5).toString();
     const qsizetype v = version.indexOf(QLatin1Char('V'));
     identity.FirmwareVersionNumber = v < 0 ? 0.0 : ReplyNumber(version, v + 2);
-    return result;
 }
 
 QString MeterText(const MeterIdentity& identity) {
@@ -34,7 +32,7 @@ QString MeterText(const MeterIdentity& identity) {
 ReopenCheck CheckMeterAfterReopen(MeterLink& link, const MeterIdentity& known) {
     ReopenCheck check;
     check.identity.UserName = known.UserName;
-    check.simulationLocked = IdentifyMeter(link, check.identity).simulationLocked;
+    IdentifyMeter(link, check.identity);
     check.answered = !check.identity.MeterModelText.isEmpty() && !check.identity.MeterVersionText.isEmpty();
     check.sameMeter = check.identity.MeterModelText == known.MeterModelText &&
                       check.identity.MeterVersionText == known.MeterVersionText;

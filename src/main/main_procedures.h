@@ -12,18 +12,16 @@ struct MeterIdentity {
     QString MeterVersionText;
     double FirmwareVersionNumber = 0.0;
     QString UserName;
+    bool SimulationLocked = false; // the meter offers no simulation: the Simulation button goes
     bool partnerModel() const { return MeterModelText.contains(QStringLiteral("Q-7340")); }
 };
 
 // The main window's business with the meter, as plain procedures: the window calls them and shows what
 // they return, and a command-line tool can run the same.
 
-struct IdentifyResult {
-    bool simulationLocked = false; // the meter offers no simulation: the Simulation button goes
-};
 // Reads the model (65), the simulation lock (124) and the version text (23) into the identity. A read that
 // fails leaves its text empty.
-IdentifyResult IdentifyMeter(MeterLink& link, MeterIdentity& identity);
+void IdentifyMeter(MeterLink& link, MeterIdentity& identity);
 
 // "Q-7300  V2.14": model and version as the meter gave them, for the status line and messages.
 QString MeterText(const MeterIdentity& identity);
@@ -31,7 +29,6 @@ QString MeterText(const MeterIdentity& identity);
 struct ReopenCheck {
     bool answered = false;  // model and version were both read
     bool sameMeter = false; // they are the ones known
-    bool simulationLocked = false;
     MeterIdentity identity; // as read now, with the known user name
 };
 // After the port came back by itself another meter may be on the cable (or another device may have been

@@ -33,6 +33,16 @@ QString FileSettingsStore::value(const QString& section, const QString& key,
 void FileSettingsStore::setValue(const QString& section, const QString& key, const QString& value) {
     load();
     values_.insert(qualified(section, key), value);
+    store();
+}
+
+void FileSettingsStore::remove(const QString& section, const QString& key) {
+    load();
+    if (values_.remove(qualified(section, key)) > 0)
+        store();
+}
+
+void FileSettingsStore::store() {
     const QString error = save();
     if (error.isEmpty()) {
         lastFailure_.clear();
@@ -69,10 +79,14 @@ QString FileSettingsStore::save() const {
         readBack.insert(key, check.value(key));
     if (readBack != values_)
         return failed + QStringLiteral(" (the scratch copy was incomplete: is the disk full?)");
+    // QSettings makes no file for no settings: the file is then emptied.
+    QByteArray bytes;
     QFile text(scratchPath);
-    if (!text.open(QIODevice::ReadOnly))
-        return failed + QStringLiteral(" (") + text.errorString() + u')';
-    const QByteArray bytes = text.readAll();
+    if (!values_.isEmpty() || text.exists()) {
+        if (!text.open(QIODevice::ReadOnly))
+            return failed + QStringLiteral(" (") + text.errorString() + u')';
+        bytes = text.readAll();
+    }
     if (!QDir().mkpath(QFileInfo(filePath_).absolutePath()))
         return failed + QStringLiteral(" (its folder could not be created)");
     // The settings hold access codes: the user's alone to read.

@@ -25,6 +25,8 @@ public:
     QString value(const QString& section, const QString& key, const QString& defaultValue) const override;
     void setValue(const QString& section, const QString& key, const QString& value) override;
     bool contains(const QString& section, const QString& key) const override;
+    // Takes the key out of the file.
+    void remove(const QString& section, const QString& key);
     QString filePath() const;
 
     // Called with what failed when a change could not be written; the change is kept for this run.
@@ -40,6 +42,8 @@ public:
 
 private:
     void load();
+    // Writes the file, telling a failure once until a write succeeds again.
+    void store();
     QString save() const;
 
     QString filePath_;

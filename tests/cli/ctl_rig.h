@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtDebug>
@@ -15,6 +16,11 @@
 #include <string>
 
 #include <signal.h>
+
+// The one form of every time stamp the tool prints or writes: ISO 8601 with milliseconds and the offset
+// from UTC.
+inline const QRegularExpression kIsoTimeStamp(
+    QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d)$"));
 
 // A value the simulated meter holds, as a number (a point in every locale).
 inline double MeterNumber(const std::string& text) {

@@ -74,7 +74,8 @@ private slots:
         const CtlRun backup = meter.tool({"backup", toolFile, "--json"});
         QCOMPARE(backup.exitCode, 0);
         QVERIFY(backup.objects().value(0)["complete"].toBool());
-        QVERIFY2(backup.err.contains(QStringLiteral("Saving parm")), qPrintable(backup.err));
+        // Each step names the parameter it reads.
+        QVERIFY2(backup.err.contains(QStringLiteral("[1/95] 022 FlowUnitCode")), qPrintable(backup.err));
 
         // The window's own save gives the same file, byte for byte.
         const QString windowFile = dir.filePath(QStringLiteral("window.txt"));
@@ -116,27 +117,30 @@ private slots:
         QVERIFY(meter.window.sim.writes().contains(QStringLiteral("S 36 1")));
     }
 
-    // A file is checked whole before anything is written: a refused line names itself and writes nothing;
-    // a file that is not there is a file error.
+    // A file is checked whole before anything is written: a refused line names itself and writes nothing.
+    // A file that is not a backup file is a file error (3), as one that is not there: never a difference
+    // found or a meter that failed (1).
     void refusedFiles_data() {
-        QTest::addColumn<QByteArray>("content"); // "<none>": no file; "<fifo>": a named pipe
+        QTest::addColumn<QByteArray>("content"); // "<none>": no file; "<fifo>": a named pipe; "<folder>"
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said");
         QTest::newRow("reset hidden in a backup")
-            << QByteArray("R 22 3\r\nR 57 2\r\n") << 1 << "Line 2: R 57 2";
-        QTest::newRow("log-in hidden in a backup") << QByteArray("R 24 4093\r\n") << 1 << "Line 1: R 24 4093";
+            << QByteArray("R 22 3\r\nR 57 2\r\n") << 3 << "Line 2: R 57 2";
+        QTest::newRow("log-in hidden in a backup") << QByteArray("R 24 4093\r\n") << 3 << "Line 1: R 24 4093";
         QTest::newRow("damaged line")
-            << QByteArray("R 22 3\r\nR 29 .5\r\ngarbage\r\n") << 1 << "Line 3: garbage";
-        QTest::newRow("decimal comma") << QByteArray("R 22 3\r\nR 29 0,7\r\n") << 1 << "Line 2: R 29 0,7";
+            << QByteArray("R 22 3\r\nR 29 .5\r\ngarbage\r\n") << 3 << "Line 3: garbage";
+        QTest::newRow("decimal comma") << QByteArray("R 22 3\r\nR 29 0,7\r\n") << 3 << "Line 2: R 29 0,7";
         QTest::newRow("escape sequence in a value")
-            << QByteArray("R 29 0.5\x1b]0;x\x07\r\n") << 1 << "Line 1: R 29 0.5\\x1B]0;x\\x07";
-        QTest::newRow("cut short") << QByteArray("R 22 3\r\nR 32 4.0") << 1 << "may have been cut short";
-        QTest::newRow("lost line end") << QByteArray("R 38 0R 26 0\r\n") << 1 << "Line 1: R 38 0R 26 0";
-        QTest::newRow("repeated parameter") << QByteArray("R 29 .5\r\nR 29 .7\r\n") << 1 << "a second time";
+            << QByteArray("R 29 0.5\x1b]0;x\x07\r\n") << 3 << "Line 1: R 29 0.5\\x1B]0;x\\x07";
+        QTest::newRow("cut short") << QByteArray("R 22 3\r\nR 32 4.0") << 3 << "may have been cut short";
+        QTest::newRow("lost line end") << QByteArray("R 38 0R 26 0\r\n") << 3 << "Line 1: R 38 0R 26 0";
+        QTest::newRow("repeated parameter") << QByteArray("R 29 .5\r\nR 29 .7\r\n") << 3 << "a second time";
         QTest::newRow("one huge line")
             << QByteArray(200000, '7') << 3 << "more than any configuration backup";
         QTest::newRow("a pipe") << QByteArray("<fifo>") << 3 << "is not a regular file";
         QTest::newRow("missing file") << QByteArray("<none>") << 3 << "File Not Found";
+        QTest::newRow("empty file") << QByteArray("") << 3 << "is empty";
+        QTest::newRow("a folder") << QByteArray("<folder>") << 3 << "is a folder";
     }
     void refusedFiles() {
         QFETCH(QByteArray, content);
@@ -148,6 +152,8 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("b.txt"));
         if (content == "<fifo>") {
             QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (content == "<folder>") {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("b.txt")));
         } else if (content != "<none>") {
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly));
@@ -159,7 +165,15 @@ private slots:
             QVERIFY2(run.err.contains(said), qPrintable(run.err));
             // A refused line is shown cut and with its control characters made visible.
             QVERIFY2(run.err.size() < 1000 && !run.err.contains(QChar(0x1b)), qPrintable(run.err));
+            // With --json the outcome is one object on standard output, the error's.
+            const CtlRun json = meter.tool({QString::fromLatin1(command), file, "--json"});
+            QCOMPARE(json.exitCode, exitCode);
+            QCOMPARE(json.objects().size(), 1);
+            QCOMPARE(json.objects()[0]["exit"].toInt(), exitCode);
+            QVERIFY2(json.objects()[0]["error"].toString().contains(said), qPrintable(json.out));
         }
+        if (content == "<folder>")
+            QCOMPARE(meter.tool({"backup", file}).exitCode, 3);
         QVERIFY(meter.window.sim.writes().isEmpty());
     }
 
@@ -210,12 +224,16 @@ private slots:
         const QString file = meter.holdingThreeLines(dir, ".502"); // within 1 % of the file's .5: the same
         const CtlRun same = meter.tool({"diff", file, "--json"});
         QCOMPARE(same.exitCode, 0);
-        QVERIFY(same.out.isEmpty());
+        QCOMPARE(same.objects().size(), 1);
+        QCOMPARE(same.objects()[0]["count"].toInt(), 0);
+        QCOMPARE(same.objects()[0]["port"].toString(), QStringLiteral("COM%1").arg(SimFixture::kCom));
 
         meter.window.set(30, "1100");
         const CtlRun differs = meter.tool({"diff", file, "--json"});
         QCOMPARE(differs.exitCode, 1);
-        const QList<QJsonObject> found = differs.objects();
+        QCOMPARE(differs.objects().size(), 1); // the whole comparison, one object
+        QCOMPARE(differs.objects()[0]["count"].toInt(), 1);
+        const QJsonArray found = differs.objects()[0]["differences"].toArray();
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0]["line"].toInt(), 3);
         QCOMPARE(found[0]["parameter"].toInt(), 30);
@@ -223,13 +241,16 @@ private slots:
         QCOMPARE(found[0]["other"].toString(), QStringLiteral("1100"));
         QVERIFY(!found[0]["name"].toString().isEmpty());
         QVERIFY(meter.window.sim.writes().isEmpty());
+        const CtlRun differsText = meter.tool({"diff", file});
+        QVERIFY2(differsText.out.endsWith("\n1 difference\n"), qPrintable(differsText.out));
 
         const QString other = dir.filePath(QStringLiteral("c.txt"));
         QVERIFY(WriteTextLines(other, {"R 22 0", "R 29 .5", "R 30 999.5", "R 36 1"}));
         const CtlRun files = meter.tool({"diff", file, other, "--json"});
         QCOMPARE(files.exitCode, 1);
-        QCOMPARE(files.objects().size(), 1); // only 36; 999.5 is within 1 % of 1000
-        QCOMPARE(files.objects()[0]["parameter"].toInt(), 36);
+        const QJsonArray onlyOne = files.objects().value(0)["differences"].toArray();
+        QCOMPARE(onlyOne.size(), 1); // only 36; 999.5 is within 1 % of 1000
+        QCOMPARE(onlyOne[0].toObject()["parameter"].toInt(), 36);
         QCOMPARE(meter.tool({"diff", file, file}).exitCode, 0);
     }
 

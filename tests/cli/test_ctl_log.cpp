@@ -51,9 +51,9 @@ private slots:
         QCOMPARE(records[0], QByteArray("Time,Elapsed (s),Flow [SCFM],Gas_temp [Deg F],Total [SCF]"));
         const QList<QByteArray> first = records[1].split(',');
         QCOMPARE(first.size(), 5);
-        QVERIFY2(QDateTime::fromString(QString::fromLatin1(first[0]), Qt::ISODateWithMs).isValid() &&
-                     first[0].contains('.'),
-                 first[0].constData());
+        QVERIFY2(kIsoTimeStamp.match(QString::fromLatin1(first[0])).hasMatch(), first[0].constData());
+        // The terminal's record and the file's are the same moment in the same form.
+        QCOMPARE(run.objects()[0]["time"].toString(), QString::fromLatin1(first[0]));
         QVERIFY(first[1].toDouble() < 0.1);
         QCOMPARE(first[2], QByteArray("123456789.125"));
         QCOMPARE(first[3], QByteArray("-40.5"));

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-namespace {} // namespace
-
 class CtlMeterTest : public QObject {
     Q_OBJECT
 
@@ -170,11 +168,17 @@ private slots:
         QCOMPARE(result["kept"].toBool(), exitCode == 0);
         QCOMPARE(result["value"].toString().trimmed(), kept);
         if (exitCode != 0)
-            QVERIFY2(run.err.contains("did not keep ") && run.err.contains(": it holds " + kept + "\n"),
+            QVERIFY2(run.err.contains("did not keep ") && run.err.contains(": it holds " + kept),
                      qPrintable(run.err));
+        // What the meter keeps is shown with its unit, in text as in JSON.
+        if (parameter == 29) {
+            QCOMPARE(result["unit"].toString(), QStringLiteral("SCFM"));
+            QVERIFY2(run.err.contains(kept + " SCFM") || exitCode == 0, qPrintable(run.err));
+        }
         const CtlRun read = rig.run({"read", QString::number(parameter)});
         QCOMPARE(read.exitCode, 0);
-        QVERIFY2(read.out.trimmed().endsWith(": " + kept), qPrintable(read.out));
+        QVERIFY2(read.out.trimmed().endsWith(": " + kept + (parameter == 29 ? " SCFM" : "")),
+                 qPrintable(read.out));
     }
 
     void passwordSources_data() {
@@ -234,9 +238,14 @@ private slots:
         const QList<QJsonObject> lines = counted.objects();
         QCOMPARE(lines.size(), 3);
         for (const QJsonObject& line : lines) {
-            QVERIFY(line["flow"].toObject()["read"].toBool());
-            QVERIFY2(line["flow"].toObject()["text"].toString().startsWith(QStringLiteral("98765")),
-                     qPrintable(line["flow"].toObject()["text"].toString()));
+            const QJsonObject flow = line["flow"].toObject();
+            QVERIFY(flow["read"].toBool());
+            QCOMPARE(flow["number"].toDouble(), 98765.4321);
+            QCOMPARE(flow["unit"].toString(), QStringLiteral("SCFM"));
+            QVERIFY(line["elapsed"].toObject()["read"].toBool());
+            QCOMPARE(line["elapsed"].toObject()["unit"].toString(), QStringLiteral("Hr"));
+            QVERIFY2(kIsoTimeStamp.match(line["time"].toString()).hasMatch(),
+                     qPrintable(line["time"].toString()));
             QCOMPARE(line["alarms"].toVariant().toStringList(), QStringList{QStringLiteral("No alarms")});
         }
         // Ctrl+C ends it after a complete line, as a normal end.
@@ -244,6 +253,14 @@ private slots:
         QCOMPARE(stopped.exitCode, 0);
         QVERIFY(stopped.lines().size() >= 2);
         QVERIFY(stopped.out.endsWith(u'\n'));
+
+        // A failed reading has no number at all, never its failure text in its place.
+        rig.sim.meter->dropReplies(100, "R 0");
+        const CtlRun failed = rig.run({"monitor", "--count", "1", "--json"});
+        QCOMPARE(failed.exitCode, 1);
+        const QJsonObject flow = failed.objects().value(0)["flow"].toObject();
+        QVERIFY(!flow["read"].toBool());
+        QVERIFY(!flow.contains("number") && !flow.contains("text"));
     }
 
     // A silent meter, a missing port and a meter that stops answering halfway are each a failure of the
@@ -259,6 +276,23 @@ private slots:
         const CtlRun missing = rig.run({"--port", "COM9", "info"}, {}, 60000, false);
         QCOMPARE(missing.exitCode, 1);
         QVERIFY2(missing.err.contains(QStringLiteral("COM9")), qPrintable(missing.err));
+        // With --json each outcome is one object a script reads: the error, the exit code and the port.
+        const QString device = QString::fromStdString(rig.sim.meter->devicePath());
+        const CtlRun silentJson = rig.run({"info", "--json"});
+        QCOMPARE(silentJson.exitCode, 1);
+        QCOMPARE(silentJson.objects().size(), 1);
+        QVERIFY(silentJson.objects()[0]["error"].toString().contains(QStringLiteral("no reply")));
+        QCOMPARE(silentJson.objects()[0]["exit"].toInt(), 1);
+        QCOMPARE(silentJson.objects()[0]["port"].toString(), QStringLiteral("COM7"));
+        QCOMPARE(silentJson.objects()[0]["device"].toString(), device);
+        const CtlRun missingJson = rig.run({"--port", "COM9", "info", "--json"}, {}, 60000, false);
+        QCOMPARE(missingJson.exitCode, 1);
+        QCOMPARE(missingJson.objects().size(), 1);
+        QCOMPARE(missingJson.objects()[0]["port"].toString(), QStringLiteral("COM9"));
+        const CtlRun usageJson = rig.run({"read", "x1", "--json"});
+        QCOMPARE(usageJson.exitCode, 2);
+        QCOMPARE(usageJson.objects().size(), 1);
+        QCOMPARE(usageJson.objects()[0]["exit"].toInt(), 2);
 
         rig.sim.meter->setSilent(false);
         rig.sim.meter->goSilentAt("R 12");
@@ -298,6 +332,10 @@ private slots:
             arguments << "--no-checksum";
         const CtlRun run = rig.run(arguments, {}, 60000, false);
         QCOMPARE(run.exitCode, exitCode);
+        // The port as the user gave it, never a COM number the user did not choose.
+        QCOMPARE(run.objects().value(0)["port"].toString(), arguments.at(1));
+        QCOMPARE(run.objects().value(0)["device"].toString(),
+                 QString::fromStdString(rig.sim.meter->devicePath()));
         if (exitCode == 0)
             QCOMPARE(run.objects().value(0)["value"].toString(), QStringLiteral("-12.75"));
     }
@@ -320,6 +358,26 @@ private slots:
         QFile settings(rig.config.filePath(QStringLiteral("Q7300View/Q7300View.conf")));
         QVERIFY(settings.open(QIODevice::ReadOnly));
         QVERIFY(settings.readAll().contains("USBPort=5"));
+    }
+
+    // The meter's remembered port held by another run of the tool: said, exit 1, and no other meter taken
+    // in its place by a scan.
+    void busyRememberedPortIsSaid() {
+        CtlRig rig;
+        QVERIFY(rig.start());
+        QCOMPARE(rig.run({"ports", "--scan"}, {}, 60000, false).exitCode, 0); // remembers COM7
+        QProcess holder;
+        rig.runner().launch(holder, {"monitor", "--interval", "0.5"});
+        QVERIFY(holder.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(holder.bytesAvailable() > 0 || holder.canReadLine(), 20000);
+        const CtlRun second = rig.run({"info", "--json"}, {}, 60000, false);
+        holder.terminate();
+        holder.waitForFinished();
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.err.contains(QStringLiteral("COM7")) && second.err.contains(QStringLiteral("in use")),
+                 qPrintable(second.err));
+        QVERIFY(!second.err.contains(QStringLiteral("Looking for the meter")));
+        QCOMPARE(second.objects().value(0)["exit"].toInt(), 1);
     }
 
     void portsListsTheMapAndScans() {

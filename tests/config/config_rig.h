@@ -31,7 +31,7 @@ struct ConfigRig {
             qWarning() << "simulator:" << why;
             return false;
         }
-        std::ignore = IdentifyMeter(*sim.link, identity);
+        IdentifyMeter(*sim.link, identity);
         BuildCatalogue(catalogue, identity.MeterVersionText);
         reads = std::make_unique<ParamReader>(*sim.link, prompter, catalogue);
         reads->RefreshUnitNames();

@@ -33,7 +33,7 @@ struct ContextRig {
         ports = std::make_unique<ComPortMap>(sim.portDir.path());
         ctx = std::make_unique<AppContext>(settings, prompter, sim.clock, *sim.link, *ports,
                                            sim.portFactory(), programDir.path());
-        std::ignore = IdentifyMeter(ctx->link, ctx->identity);
+        IdentifyMeter(ctx->link, ctx->identity);
         BuildCatalogue(ctx->catalogue, ctx->identity.MeterVersionText);
         ctx->reads.RefreshUnitNames();
         // Logged in at the master level, as the password gate leaves the meter before Configure.

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +16,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+
+#include <tuple>
 
 namespace {
 
@@ -98,13 +101,16 @@ private slots:
         form_unit_select1* window = rig.configure();
         QVERIFY(window);
         rig.f.sim.meter->clearTranscript();
+        rig.f.prompter.shown.clear();
         rig.f.prompter.inputAnswers << "12";
         ClickBox(window, "Text_pulse_width");
-        QTRY_VERIFY(rig.f.sim.commands().contains("R 247"));    // the full refresh's last read
-        QCOMPARE(rig.f.prompter.shown.last().title, QString()); // the program's default title
+        QTRY_VERIFY(rig.f.sim.commands().contains("R 247"));     // the full refresh's last read
+        QCOMPARE(rig.f.prompter.shown.first().title, QString()); // the program's default title
         QCOMPARE(rig.writes(), QStringList{"S 116  12"});
         QVERIFY(rig.f.sim.commands().indexOf("R 116") < rig.f.sim.commands().indexOf("R 247"));
         QCOMPARE(rig.text("Text_pulse_width"), QString("Pulse width =10 Ms"));
+        // The meter keeps whole 5 ms steps: the box shows its 10, and the user is told 12 was not kept.
+        QCOMPARE(rig.f.prompter.messageTexts(), QStringList{"The meter did not keep 12: it holds 10."});
     }
 
     void unitPick_data() {
@@ -266,6 +272,67 @@ private slots:
         QCOMPARE(rig.writes(), QStringList());
         Pick(List(window, "Combo_flo_unit"), 2);
         QCOMPARE(rig.f.sim.distinctWrites(), QStringList{"S 22 2"});
+    }
+
+    // The same meter back on its port, with the window open, after a power cut that logged it out: the
+    // window logs in again with the password given before, so the next edit is kept; one the meter does not
+    // keep is told, and the box shows what the meter holds.
+    void sameMeterBackWhileOpen() {
+        ConfigWindowRig rig;
+        form_unit_select1* window = rig.configure();
+        QVERIFY(window);
+        QTRY_VERIFY(!window->isLoading());
+        rig.f.sim.meter->disappear();
+        rig.f.sim.meter->setParam(17, "0");
+        QVERIFY(rig.f.sim.meter->reappear());
+        rig.f.sim.meter->clearTranscript();
+        rig.f.prompter.shown.clear();
+        // The page update finds the port gone, reopens it, and the next one identifies the meter.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.f.sim.commands().contains("S 024 4093"), 20000);
+        QVERIFY(rig.f.sim.commands().indexOf("R 65") < rig.f.sim.commands().indexOf("S 024 4093"));
+        QTRY_COMPARE(window->findChild<QLabel*>("lblPasswordLevel")->text(), QString("Password Level:4"));
+
+        rig.f.prompter.inputAnswers << "0.9";
+        ClickBox(window, "Text_cutoff");
+        QTRY_COMPARE(rig.text("Text_cutoff"), QString(" .9 SCFM"));
+        QCOMPARE(rig.f.prompter.messageTexts(), QStringList());
+
+        rig.f.sim.meter->setReadOnly(29, true);
+        rig.f.prompter.inputAnswers << "2";
+        ClickBox(window, "Text_cutoff");
+        QTRY_COMPARE(rig.f.prompter.messageTexts(), QStringList{"The meter did not keep 2: it holds .9."});
+        QCOMPARE(rig.text("Text_cutoff"), QString(" .9 SCFM"));
+        QVERIFY(rig.writes().contains("S 029  2"));
+    }
+
+    // Another meter on the port when the user clicks a box: nothing is written, the user is told, and the
+    // window shows the meter that is there now.
+    void anotherMeterBackBeforeAnEdit() {
+        ConfigWindowRig rig;
+        form_unit_select1* window = rig.configure();
+        QVERIFY(window);
+        QTRY_VERIFY(!window->isLoading());
+        window->findChild<QTimer*>("Timer_page_update")->stop(); // the click is the first to meet the port
+        rig.f.sim.meter->disappear();
+        rig.f.sim.meter->setParam(65, "Q-7340");
+        rig.f.sim.meter->setParam(29, "7");
+        QVERIFY(rig.f.sim.meter->reappear());
+        // Whatever talks to the meter next finds the port gone and opens it again.
+        QString reply;
+        for (int read = 0; read < 3 && rig.f.ctx->link.reopenCount() == rig.f.ctx->checkedReopens; ++read)
+            std::ignore = rig.f.ctx->link.MeterTransact(QStringLiteral("R 124\r"), reply);
+        QVERIFY(rig.f.ctx->link.reopenCount() > rig.f.ctx->checkedReopens);
+        rig.f.sim.meter->clearTranscript();
+        rig.f.prompter.shown.clear();
+        rig.f.prompter.inputAnswers << "0.9";
+        ClickBox(window, "Text_cutoff");
+        QTRY_COMPARE(rig.f.prompter.messageTexts().size(), 1);
+        QVERIFY2(rig.f.prompter.messageTexts().first().startsWith("Another meter answers on COM"),
+                 qPrintable(rig.f.prompter.messageTexts().first()));
+        QVERIFY(rig.f.prompter.messageTexts().first().endsWith("Nothing was sent to the meter."));
+        QCOMPARE(rig.writes(), QStringList());
+        QTRY_COMPARE(rig.text("Text_cutoff"), QString(" 7 SCFM"));
+        QCOMPARE(rig.f.ctx->identity.MeterModelText.trimmed(), QString("Q-7340"));
     }
 
     // Exit pressed while a unit change waits for the meter: the change and its refresh end first.

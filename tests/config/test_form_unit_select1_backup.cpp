@@ -5,13 +5,16 @@
 #include "config_window_rig.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +25,15 @@ namespace {
 // The program as main() assembles it, the configuration window opened with the save and restore code.
 struct BackupRig : ConfigWindowRig {
     QTemporaryDir files;
+    // The user's home, with a Documents folder: the save proposes config.txt there.
+    QTemporaryDir home;
+    QByteArray homeBefore = qgetenv("HOME");
+
+    BackupRig() {
+        QDir(home.path()).mkdir(QStringLiteral("Documents"));
+        qputenv("HOME", home.path().toLocal8Bit());
+    }
+    ~BackupRig() { qputenv("HOME", homeBefore); }
 
     form_unit_select1* configure() {
         form_unit_select1* window = ConfigWindowRig::configure(QStringLiteral("7051"));
@@ -53,6 +65,27 @@ QStringList FileLines(const QString& path) {
     return lines;
 }
 
+// The boxes in sight that the wait message or the progress would hide, as "message over box".
+QStringList CoveredBoxes(QWidget* window) {
+    QStringList covered;
+    const QWidget* viewport = window->findChild<QScrollArea*>("configScroll")->viewport();
+    const QRect inSight(viewport->mapTo(window, QPoint()), viewport->size());
+    for (const char* name : {"lbl_wait_msg", "lblParmProgress", "prgParmProgress"}) {
+        const auto* shown = window->findChild<QWidget*>(name);
+        if (!shown->isVisible())
+            continue;
+        const QRect over(shown->mapTo(window, QPoint()), shown->size());
+        for (const QWidget* box : window->findChildren<QWidget*>()) {
+            if (!box->isVisible() ||
+                !(qobject_cast<const QLineEdit*>(box) || qobject_cast<const QComboBox*>(box)))
+                continue;
+            if ((QRect(box->mapTo(window, QPoint()), box->size()) & inSight).intersects(over))
+                covered << QString::fromLatin1(name) + " over " + box->objectName();
+        }
+    }
+    return covered;
+}
+
 // What the window showed while a job ran: the progress as each step was shown, and the flashing message
 // and the page timer as sampled every few milliseconds.
 struct Watch {
@@ -64,11 +97,13 @@ struct Watch {
     bool waitShown = false;
     bool waitHidden = false;
     bool pageTimerStopped = false;
+    QStringList covered; // boxes the message or the progress hid
 
     explicit Watch(BackupRig& rig) {
         auto* label = rig.child<QLabel>("lblParmProgress");
         auto* bar = rig.child<QProgressBar>("prgParmProgress");
-        auto* buttons = rig.opener->window()->findChild<ConfigBackupButtons*>("ConfigBackupButtons");
+        QWidget* window = rig.opener->window();
+        auto* buttons = window->findChild<ConfigBackupButtons*>("ConfigBackupButtons");
         QObject::connect(buttons, &ConfigBackupButtons::progressShown, &timer,
                          [=, this](const QString& text) {
                              progressTexts << text;
@@ -77,12 +112,14 @@ struct Watch {
                              barBesideLabel = barBesideLabel && label->text() == text && label->isVisible() &&
                                               bar->isVisible() && bar->x() > label->geometry().right() &&
                                               bar->y() == label->y();
+                             covered << CoveredBoxes(window);
                          });
         QObject::connect(&timer, &QTimer::timeout, [this, &rig] {
             if (progressTexts.isEmpty())
                 return;
             (rig.child<QLabel>("lbl_wait_msg")->isVisible() ? waitShown : waitHidden) = true;
             pageTimerStopped = pageTimerStopped || !rig.child<QTimer>("Timer_page_update")->isActive();
+            covered << CoveredBoxes(rig.opener->window());
         });
         timer.start(5);
     }
@@ -116,6 +153,7 @@ private slots:
             QCOMPARE(watch.barValue, 94);
             QVERIFY(watch.barBesideLabel);
             QVERIFY(!watch.pageTimerStopped);
+            QVERIFY2(watch.covered.isEmpty(), qPrintable(watch.covered.join(", ")));
         }
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QCOMPARE(rig.f.prompter.shown.first().kind, QString("file"));
@@ -147,6 +185,7 @@ private slots:
             QVERIFY(watch.waitShown);
             QVERIFY(watch.waitHidden); // it flashed
             QVERIFY(watch.pageTimerStopped);
+            QVERIFY2(watch.covered.isEmpty(), qPrintable(watch.covered.join(", ")));
         }
         QCOMPARE(rig.f.prompter.shown.first().text, path); // the last save proposed
         QCOMPARE(rig.f.prompter.messageTexts(),
@@ -171,6 +210,32 @@ private slots:
         QVERIFY(rig.child<QPushButton>("Command_recall_cfg")->isEnabled());
         rig.f.sim.meter->clearTranscript();
         QTRY_VERIFY_WITH_TIMEOUT(rig.f.sim.commands().contains("R 234"), 5000);
+    }
+
+    // No Documents folder yet: before the file chooser opens, the user is offered to create it, so the
+    // chooser opens where the backup belongs.
+    void missingDocumentsFolderIsOffered_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("save, created") << "Command_save_cfg" << int(PromptAnswer::Yes) << true;
+        QTest::newRow("recall, declined") << "Command_recall_cfg" << int(PromptAnswer::No) << false;
+    }
+    void missingDocumentsFolderIsOffered() {
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        BackupRig rig;
+        QVERIFY(rig.configure());
+        const QString documents = rig.home.filePath("Documents");
+        QVERIFY(QDir(documents).removeRecursively());
+        rig.f.prompter.messageAnswers << PromptAnswer(answer);
+        rig.click(button.toLatin1().constData()); // the chooser is then cancelled
+        QCOMPARE(rig.f.prompter.shown.size(), 2);
+        QCOMPARE(rig.f.prompter.shown.at(0).text, QString("Directory Does Dot Exist, Create a new one?"));
+        QCOMPARE(rig.f.prompter.shown.at(1).kind, QString("file"));
+        QCOMPARE(rig.f.prompter.shown.at(1).text, QDir::toNativeSeparators(documents + "/config.txt"));
+        QTEST(QFileInfo(documents).isDir(), "created");
+        QCOMPARE(rig.writes(), QStringList());
     }
 
     // A file that would write anything but configuration, or none at all, is refused before the first

@@ -6,6 +6,7 @@
 #include "link/meter_units.h"
 #include "link/param_reads.h"
 #include "support/locale_scope.h"
+#include "util/time_stamp.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,13 +102,13 @@ private slots:
     }
     void timeStampsCarryTheirOffset() {
         QFETCH(QDateTime, when);
-        QTEST(CsvTimeStamp(when), "stamp");
+        QTEST(IsoTimeStamp(when), "stamp");
     }
 
     // The machine's local time, as the log takes it, reads back as the same moment to the millisecond.
     void localTimeStampReadsBack() {
         const QDateTime now = QDateTime::currentDateTime();
-        QCOMPARE(QDateTime::fromString(CsvTimeStamp(now), Qt::ISODateWithMs), now);
+        QCOMPARE(QDateTime::fromString(IsoTimeStamp(now), Qt::ISODateWithMs), now);
     }
 
     // A time zone with summer time: the offset is the one in force at the time.
@@ -115,9 +116,9 @@ private slots:
         const QTimeZone berlin("Europe/Berlin");
         if (!berlin.isValid())
             QSKIP("no time zone data for Europe/Berlin");
-        QCOMPARE(CsvTimeStamp(QDateTime(QDate(2026, 12, 15), QTime(20, 30, 5), berlin)),
+        QCOMPARE(IsoTimeStamp(QDateTime(QDate(2026, 12, 15), QTime(20, 30, 5), berlin)),
                  QString("2026-12-15T20:30:05.000+01:00"));
-        QCOMPARE(CsvTimeStamp(QDateTime(QDate(2026, 7, 15), QTime(20, 30, 5), berlin)),
+        QCOMPARE(IsoTimeStamp(QDateTime(QDate(2026, 7, 15), QTime(20, 30, 5), berlin)),
                  QString("2026-07-15T20:30:05.000+02:00"));
     }
 

@@ -4,6 +4,7 @@
 #include "support/main_fixture.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -85,6 +86,12 @@ struct DialogRig {
         return true;
     }
     QPushButton* resetTotal() const { return f.window->findChild<QPushButton*>("Command_reset_total"); }
+};
+
+// A window that goes only when its own exit has run; a close from outside is taken as that exit's start.
+class RefusesToClose : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
 } // namespace
@@ -169,6 +176,24 @@ private slots:
         QVERIFY(logOut >= 0);
         QCOMPARE(commands.mid(logOut + 1), QStringList());
         QCOMPARE(commands.filter(QRegularExpression("^S ")), (QStringList{"S 24 4093", "S 57 4", "S 24 ?"}));
+    }
+
+    // Exit with a tool window open that, like the parameter list, goes only once its own exit has run and
+    // so refuses a plain close: the program still ends, once the log-out has run.
+    void exitEndsTheProgramWhateverWindowIsOpen() {
+        MainFixture f;
+        QVERIFY(f.startRunning());
+        RunningClock clock(f.sim.clock);
+        f.window->show();
+        RefusesToClose toolWindow;
+        toolWindow.show();
+        EndProgramOnExit(*f.window);
+        QTimer::singleShot(0, f.window.get(),
+                           [&] { f.window->findChild<QPushButton*>("Command_exit")->click(); });
+        // A program that keeps running ends the loop with another code.
+        QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(7); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(f.sim.commands().contains("S 24 ?"));
     }
 };
 

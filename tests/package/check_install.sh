@@ -33,6 +33,7 @@ files=(
     share/applications/q7300view.desktop
     share/icons/hicolor/scalable/apps/q7300view.svg
     share/man/man1/q7300ctl.1 share/man/man1/q7300sim.1
+    share/bash-completion/completions/q7300ctl share/zsh/vendor-completions/_q7300ctl
     lib/udev/rules.d/60-q7300view-serial.rules
 )
 [ "$office" = office ] && files+=(lib/q7300view/libq7300_office.so)
@@ -50,6 +51,20 @@ for program in Q7300View q7300ctl q7300sim; do
 done
 grep -qE 'zero(\\)?-verify' "$prefix/share/man/man1/q7300ctl.1" || fail "the q7300ctl manual page lacks its commands"
 desktop-file-validate "$prefix/share/applications/q7300view.desktop" || fail "desktop entry"
+
+# The installed completion offers the tool's own commands, options and parameter numbers.
+complete_bash() {
+    bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _q7300ctl; echo " ${COMPREPLY[*]} "' \
+        _ "$prefix/share/bash-completion/completions/q7300ctl" q7300ctl "$@"
+}
+words=$(complete_bash re)
+[[ $words == *" read "* && $words == *" restore "* && $words != *" info "* ]] || fail "bash: 're' gave '$words'"
+words=$(complete_bash read 02)
+[[ $words == *" 029 "* ]] || fail "bash: 'read 02' gave '$words'"
+words=$(complete_bash --json restore --only)
+[[ $words == *" --only-changed "* ]] || fail "bash: 'restore --only' gave '$words'"
+zsh -n "$prefix/share/zsh/vendor-completions/_q7300ctl" || fail "zsh completion does not parse"
+grep -q "'029:" "$prefix/share/zsh/vendor-completions/_q7300ctl" || fail "zsh completion lacks the parameters"
 
 if [ "$office" = office ]; then
     # The installed tools alone, on a port map and settings of their own.
