@@ -8,14 +8,13 @@
 #include <unistd.h>
 
 QString CtlExitCodesText() {
-    return QStringLiteral(
-        "Exit codes:\n"
-        "  0  success\n"
-        "  1  the meter failed: no meter found, its port in use, no reply, a value it did not "
-        "keep, a Fail verdict, a difference found\n"
-        "  2  the command line was not understood\n"
-        "  3  a file could not be read or written, or is not what the command takes (not "
-        "a backup file, a folder)\n");
+    return QStringLiteral("Exit codes:\n"
+                          "  0  success\n"
+                          "  1  the meter failed: no meter found, its port in use, no reply, a value\n"
+                          "     it did not keep, a Fail verdict, a difference found\n"
+                          "  2  the command line was not understood\n"
+                          "  3  a file could not be read or written, or is not what the command\n"
+                          "     takes (not a backup file, a folder)\n");
 }
 
 void CtlOutput::setPort(const QString& port, const QString& device) {

@@ -193,6 +193,12 @@ CtlExit CtlSession::connect(Units units) {
         return CtlExit::MeterFailed;
     }
     BuildCatalogue(context_->catalogue, context_->identity.MeterVersionText);
+    // Which meter, on which port and device: the JSON results name the port themselves.
+    const QString device = ports_->devicePath(link_->portNumber());
+    output_.progress(
+        QStringLiteral("%1 on %2%3")
+            .arg(MeterText(context_->identity), portName(),
+                 device.isEmpty() || device == portName() ? QString() : QStringLiteral(" (%1)").arg(device)));
     // Nothing has been written in this session, so there is nothing to let settle before the units.
     if (units == Units::Read)
         context_->reads.ReadUnitNames();

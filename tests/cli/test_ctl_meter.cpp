@@ -276,6 +276,16 @@ private slots:
         const CtlRun missing = rig.run({"--port", "COM9", "info"}, {}, 60000, false);
         QCOMPARE(missing.exitCode, 1);
         QVERIFY2(missing.err.contains(QStringLiteral("COM9")), qPrintable(missing.err));
+        // No meter found by a scan: the way on names what q7300ctl can do, not the program's --demo.
+        QTemporaryDir emptyMap;
+        rig.env.insert(QStringLiteral("Q7300_PORT_DIR"), emptyMap.path());
+        const CtlRun none = rig.run({"info"}, {}, 60000, false);
+        rig.env.remove(QStringLiteral("Q7300_PORT_DIR"));
+        QCOMPARE(none.exitCode, 1);
+        QVERIFY2(none.err.contains(QStringLiteral("q7300sim")) &&
+                     none.err.contains(QStringLiteral("--port")) &&
+                     !none.err.contains(QStringLiteral("--demo")),
+                 qPrintable(none.err));
         // With --json each outcome is one object a script reads: the error, the exit code and the port.
         const QString device = QString::fromStdString(rig.sim.meter->devicePath());
         const CtlRun silentJson = rig.run({"info", "--json"});
