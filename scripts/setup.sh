@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the program and its tests need (Debian 12, as root or through sudo) and builds them.
+# Installs what the program and its tests need (Debian 12, as root or through sudo) and builds them (or
+# only the targets BUILD_TARGETS names).
 # Safe to run again: packages already there are not fetched a second time, the build is incremental.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,8 +19,8 @@ packages=(
     locales
     # The install rules make the command-line tools' manual pages from their --help; the Debian package
     # takes its dependencies from the binaries (dpkg-shlibdeps, which needs file); the tests validate the
-    # desktop entry.
-    help2man dpkg-dev file desktop-file-utils
+    # desktop entry and run Debian's own checker on the package.
+    help2man dpkg-dev file desktop-file-utils lintian
     # The package test checks the shell completion in both shells it installs it for.
     zsh
     # The keyring test runs a real Secret Service (GNOME Keyring) on a D-Bus session of its own.
@@ -55,4 +56,7 @@ fi
 
 build_dir=${BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j2
+# BUILD_TARGETS (blank-separated) builds only those: the run command needs the programs, not the tests.
+targets=()
+for target in ${BUILD_TARGETS-}; do targets+=(--target "$target"); done
+cmake --build "$build_dir" -j2 "${targets[@]}"

@@ -31,5 +31,5 @@ QString TemplateFolder(const QString& executableDir) {
 }
 
 QStringList OfficeModuleFolders(const QString& executableDir) {
-    return {executableDir, Installed(executableDir, QStringLiteral("../lib/q7300view"))};
+    return {executableDir, Installed(executableDir, QStringLiteral("../" Q7300_OFFICE_INSTALL_DIR))};
 }

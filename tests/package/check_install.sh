@@ -5,11 +5,12 @@
 # from their installed places; the desktop entry is valid; the package holds every file, depends on what
 # its binaries need and only recommends LibreOffice Calc.
 #
-#   check_install.sh BUILD_DIR VERSION office|no-office
+#   check_install.sh BUILD_DIR VERSION office|no-office OFFICE_INSTALL_DIR
 set -euo pipefail
 build_dir=$1
 version=$2
 office=$3
+office_dir=$4
 
 scratch=$(mktemp -d)
 sim_pid=
@@ -32,11 +33,12 @@ files=(
     share/q7300view/templates/valix_certificate_template.xls
     share/applications/q7300view.desktop
     share/icons/hicolor/scalable/apps/q7300view.svg
-    share/man/man1/q7300ctl.1 share/man/man1/q7300sim.1
+    share/man/man1/Q7300View.1.gz share/man/man1/q7300ctl.1.gz share/man/man1/q7300sim.1.gz
+    share/doc/q7300view/copyright share/doc/q7300view/changelog.gz
     share/bash-completion/completions/q7300ctl share/zsh/vendor-completions/_q7300ctl
     lib/udev/rules.d/60-q7300view-serial.rules
 )
-[ "$office" = office ] && files+=(lib/q7300view/libq7300_office.so)
+[ "$office" = office ] && files+=("$office_dir/libq7300_office.so")
 for f in "${files[@]}"; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
@@ -49,7 +51,8 @@ for program in Q7300View q7300ctl q7300sim; do
     env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/$program" --help >/dev/null ||
         fail "$program --help"
 done
-grep -qE 'zero(\\)?-verify' "$prefix/share/man/man1/q7300ctl.1" || fail "the q7300ctl manual page lacks its commands"
+zgrep -qE 'zero(\\)?-verify' "$prefix/share/man/man1/q7300ctl.1.gz" || fail "the q7300ctl manual page lacks its commands"
+zgrep -q 'Q7300_PORT_DIR' "$prefix/share/man/man1/Q7300View.1.gz" || fail "the Q7300View manual page lacks its environment"
 desktop-file-validate "$prefix/share/applications/q7300view.desktop" || fail "desktop entry"
 
 # The installed completion offers the tool's own commands, options and parameter numbers.
@@ -91,6 +94,9 @@ done
 grep -q 'libreoffice' <<<"$depends" && fail "LibreOffice must be recommended, not required: $depends"
 grep -q 'libreoffice-calc' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "LibreOffice Calc not recommended"
 dpkg-deb -x "$deb" "$scratch/root"
+# Debian's own checker: no error and no warning.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 ||
+    fail "lintian: $(cat "$scratch/lintian.log")"
 out=$("$scratch/root/usr/bin/q7300ctl" --version) || fail "packaged q7300ctl --version"
 [ "$out" = "q7300ctl $version" ] || fail "packaged q7300ctl --version printed '$out'"
 echo "installed and packaged: $(basename "$deb")"

@@ -47,7 +47,7 @@ private slots:
 
     void officeModuleBesideTheExecutableFirst() {
         QCOMPARE(OfficeModuleFolders(QStringLiteral("/opt/q/bin")),
-                 (QStringList{QStringLiteral("/opt/q/bin"), QStringLiteral("/opt/q/lib/q7300view")}));
+                 (QStringList{QStringLiteral("/opt/q/bin"), QStringLiteral("/opt/q/" Q7300_OFFICE_INSTALL_DIR)}));
     }
 };
 
