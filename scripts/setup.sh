@@ -19,8 +19,8 @@ packages=(
     locales
     # The install rules make the command-line tools' manual pages from their --help; the Debian package
     # takes its dependencies from the binaries (dpkg-shlibdeps, which needs file); the tests validate the
-    # desktop entry and run Debian's own checker on the package.
-    help2man dpkg-dev file desktop-file-utils lintian
+    # desktop entry and the AppStream entry and run Debian's own checker on the package.
+    help2man dpkg-dev file desktop-file-utils lintian appstream
     # The package test checks the shell completion in both shells it installs it for.
     zsh
     # The keyring test runs a real Secret Service (GNOME Keyring) on a D-Bus session of its own.

@@ -35,6 +35,7 @@ files=(
     share/icons/hicolor/scalable/apps/q7300view.svg
     share/man/man1/Q7300View.1.gz share/man/man1/q7300ctl.1.gz share/man/man1/q7300sim.1.gz
     share/doc/q7300view/copyright share/doc/q7300view/changelog.gz
+    share/metainfo/example.q7300view.q7300view.metainfo.xml
     share/bash-completion/completions/q7300ctl share/zsh/vendor-completions/_q7300ctl
     lib/udev/rules.d/60-q7300view-serial.rules
 )
@@ -54,6 +55,8 @@ done
 zgrep -qE 'zero(\\)?-verify' "$prefix/share/man/man1/q7300ctl.1.gz" || fail "the q7300ctl manual page lacks its commands"
 zgrep -q 'Q7300_PORT_DIR' "$prefix/share/man/man1/Q7300View.1.gz" || fail "the Q7300View manual page lacks its environment"
 desktop-file-validate "$prefix/share/applications/q7300view.desktop" || fail "desktop entry"
+appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/example.q7300view.q7300view.metainfo.xml" \
+    >"$scratch/appstream.log" 2>&1 || fail "AppStream entry: $(cat "$scratch/appstream.log")"
 
 # The installed completion offers the tool's own commands, options and parameter numbers.
 complete_bash() {
