@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QVariant>
 
 namespace {
 
@@ -45,6 +46,7 @@ void form_unit_select1::connectChanges() {
 }
 
 bool form_unit_select1::meterStillKnown() {
+    const MeterWork::Scope operation(work_);
     const ReopenedMeter reopened = TakeReopenedMeter(ctx_);
     switch (reopened.kind) {
     case ReopenedMeter::Kind::NoReopen:
@@ -149,7 +151,8 @@ void form_unit_select1::listPicked(QComboBox* list, int position) {
     if (!selection || list->property(kShownEntry) == position || (selection->waitsForLoad && Loading))
         return;
     if (!meterStillKnown()) {
-        list->setCurrentIndex(list->property(kShownEntry).toInt());
+        const QVariant shown = list->property(kShownEntry);
+        list->setCurrentIndex(shown.isValid() ? shown.toInt() : -1);
         return;
     }
     const MeterWork::Scope operation(work_);
@@ -186,12 +189,14 @@ void form_unit_select1::setUnitListsEnabled(bool enabled) {
 void form_unit_select1::gasPicked(int position) {
     if (GasListUpdating)
         return;
+    auto* list = findChild<QComboBox*>(QStringLiteral("Combo_gas_select"));
     if (!meterStillKnown()) {
-        UpdateCfgScreen();
+        // The pick goes back to the gas the window showed; setting it sends nothing.
+        const QVariant shown = list->property(kShownEntry);
+        list->setCurrentIndex(shown.isValid() ? shown.toInt() : -1);
         return;
     }
     const MeterWork::Scope operation(work_);
-    auto* list = findChild<QComboBox*>(QStringLiteral("Combo_gas_select"));
     WriteGasChoice(ConfigMeter::from(ctx_), list->itemData(position).toInt());
     UpdateCfgScreen();
 }
