@@ -158,7 +158,10 @@ CtlExit LogToCsv(CtlCall& call, CtlSession& session, const LogPlan& plan) {
         if (due > 0 && !interrupt.waitMs(static_cast<int>(due)))
             break;
     }
-    file.close();
+    if (const QString error = file.close(); !error.isEmpty()) {
+        call.output.error(error);
+        return CtlExit::FileFailed;
+    }
     call.output.progress(QStringLiteral("Logged to ") + plan.path);
     return allRead ? CtlExit::Ok : CtlExit::MeterFailed;
 }

@@ -23,11 +23,14 @@ CtlInterrupt::CtlInterrupt() {
     g_stopRequested = 0;
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+    // A closed terminal ends the work as Ctrl+C does, with its files finished.
+    std::signal(SIGHUP, OnStopSignal);
 }
 
 CtlInterrupt::~CtlInterrupt() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
 }
 
 bool CtlInterrupt::requested() const {

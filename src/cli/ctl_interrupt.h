@@ -1,7 +1,7 @@
 #pragma once
 
-// Ctrl+C (or a TERM signal) asks a long command to stop: it finishes the sample it is taking, completes
-// its file and ends normally. A second Ctrl+C ends the tool at once, as usual.
+// Ctrl+C (or a TERM signal, or the terminal closing) asks a long command to stop: it finishes the sample it
+// is taking, completes its file and ends normally. A second Ctrl+C ends the tool at once, as usual.
 class CtlInterrupt {
 public:
     CtlInterrupt();

@@ -52,31 +52,19 @@ QStringList CsvDataFields(const QDateTime& when, double elapsed, const QList<dou
 }
 
 QString CsvLogFile::open(const QString& path, const QStringList& headingFields) {
-    close();
-    file_.setFileName(path);
-    // Unbuffered: each record leaves in the one write that makes it, never half of it held back.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return QStringLiteral("Cannot create ") + path + QStringLiteral(": ") + file_.errorString();
-    const QString error = writeRecord(headingFields);
-    if (!error.isEmpty())
-        close();
-    return error;
+    return file_.open(path, CsvRecord(headingFields).toUtf8()).error;
 }
 
 QString CsvLogFile::append(const QDateTime& when, double elapsed, const QList<double>& values) {
     return writeRecord(CsvDataFields(when, elapsed, values));
 }
 
-void CsvLogFile::close() {
-    file_.close();
+QString CsvLogFile::close() {
+    return file_.isOpen() ? file_.finish().error : QString();
 }
 
 QString CsvLogFile::writeRecord(const QStringList& fields) {
     if (!file_.isOpen())
         return QStringLiteral("The log file is not open.");
-    const QByteArray bytes = CsvRecord(fields).toUtf8();
-    if (file_.write(bytes) != bytes.size())
-        return QStringLiteral("Cannot write to ") + file_.fileName() + QStringLiteral(": ") +
-               file_.errorString();
-    return QString();
+    return file_.append(CsvRecord(fields).toUtf8()).error;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/file_writer.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,19 +35,25 @@ QString CsvNumber(double value);
 QStringList CsvDataFields(const QDateTime& when, double elapsed, const QList<double>& values);
 
 // A CSV log being written. Each record goes to the system in a single write as soon as it is made, so a run
-// ended at any moment (Ctrl+C, a closed terminal) leaves a file of whole records.
+// ended at any moment leaves whole records. A log that replaces an earlier one grows beside it and takes
+// its place when closed: a run that fails (a full disk) or is cut off keeps the earlier log, and the error
+// says where the new records are.
 class CsvLogFile {
 public:
-    // Creates the file, replacing one already there, and writes the heading record. The error text when
-    // the file cannot be created or written (nothing is open then), empty when it is open.
+    explicit CsvLogFile(FileWriteFault fault = {}) : file_(std::move(fault)) {}
+
+    // Starts the file and writes the heading record. The error text when the file cannot be created or
+    // written (nothing is open or left then), empty when it is open.
     [[nodiscard]] QString open(const QString& path, const QStringList& headingFields);
-    // Appends a data record. The error text when it cannot be written, empty when it was.
+    // Appends a data record. The error text when it cannot be written (the log is closed then), empty
+    // when it was.
     [[nodiscard]] QString append(const QDateTime& when, double elapsed, const QList<double>& values);
-    void close();
+    // Ends the log on the disk, in the earlier one's place. The error text when it could not be.
+    [[nodiscard]] QString close();
     bool isOpen() const { return file_.isOpen(); }
 
 private:
     QString writeRecord(const QStringList& fields);
 
-    QFile file_;
+    StreamedFile file_;
 };

@@ -51,6 +51,18 @@ void SyncFolder(const QString& folder) {
     }
 }
 
+enum class ScratchName { Hidden, Visible };
+
+// A new name in the target's folder (so the rename cannot cross file systems) that no other file has: a
+// short-lived one hidden, one that may outlive a failed run where the user looks.
+QString ScratchBeside(const QString& target, ScratchName visibility) {
+    const QFileInfo info(target);
+    return QDir(info.absolutePath())
+        .filePath(
+            (visibility == ScratchName::Hidden ? QStringLiteral(".") : QString()) + info.fileName() +
+            QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
 // Replaces the file; mode, when given, is the new file's permissions, else it keeps the earlier file's (or
 // the user's default for a new one).
 FileWriteResult WriteWhole(const QString& path, const QByteArray& bytes, const FileWriteFault& fault,
@@ -64,10 +76,7 @@ FileWriteResult WriteWhole(const QString& path, const QByteArray& bytes, const F
         return {path + QStringLiteral(" is not a regular file")};
 
     const QString folder = QFileInfo(target).absolutePath();
-    const QString scratch = QDir(folder).filePath(
-        QStringLiteral(".") + QFileInfo(target).fileName() +
-        QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    const QByteArray scratchName = QFile::encodeName(scratch);
+    const QByteArray scratchName = QFile::encodeName(ScratchBeside(target, ScratchName::Hidden));
 
     int error = injected(FileWriteStep::Create);
     // A new file gets the user's default permissions (the umask applies to 0666); an existing one keeps its.
@@ -136,4 +145,99 @@ FileWriteResult AppendToFileWhole(const QString& path, const QByteArray& more, c
     file.close();
     bytes += more;
     return WriteFileWhole(path, bytes, fault);
+}
+
+StreamedFile::~StreamedFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+FileWriteResult StreamedFile::open(const QString& path, const QByteArray& first) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    path_ = path;
+    target_ = TargetOf(path);
+    written_ = 0;
+    const QString cannot = QStringLiteral("Cannot create ") + path + QStringLiteral(": ");
+    const QByteArray targetName = QFile::encodeName(target_);
+    struct stat existing {};
+    const bool exists = ::stat(targetName.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return {cannot + Reason(EISDIR)};
+    if (exists && !S_ISREG(existing.st_mode))
+        return {cannot + QStringLiteral("it is not a regular file")};
+    writingTo_ = exists ? ScratchBeside(target_, ScratchName::Visible) : target_;
+    // O_EXCL for a new file too: one that turns up meanwhile is never written over.
+    int error = injected(FileWriteStep::Create);
+    fd_ = error ? -1
+                : ::open(QFile::encodeName(writingTo_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                         0666);
+    if (fd_ < 0)
+        return {cannot + Reason(error ? error : errno)};
+    if (exists)
+        ::fchmod(fd_, existing.st_mode & 07777);
+    if ((error = injected(FileWriteStep::Write)) || (error = WriteAll(fd_, first))) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(QFile::encodeName(writingTo_).constData());
+        return {cannot + Reason(error)};
+    }
+    written_ = first.size();
+    return {};
+}
+
+FileWriteResult StreamedFile::append(const QByteArray& bytes) {
+    if (fd_ < 0)
+        return {path_ + QStringLiteral(" is not open for writing")};
+    int error = injected(FileWriteStep::Write);
+    if (!error)
+        error = WriteAll(fd_, bytes);
+    if (error) {
+        // Half a record is worse than none: a reader would take it for a whole one.
+        if (::ftruncate(fd_, written_) != 0)
+            ::lseek(fd_, written_, SEEK_SET);
+        return failed(error, QStringLiteral("Cannot write to ") + path_);
+    }
+    written_ += bytes.size();
+    return {};
+}
+
+FileWriteResult StreamedFile::finish() {
+    if (fd_ < 0)
+        return {path_ + QStringLiteral(" is not open for writing")};
+    const QString cannotWrite = QStringLiteral("Cannot write to ") + path_;
+    int error = injected(FileWriteStep::Sync);
+    if (error || (::fsync(fd_) != 0 && (error = errno)))
+        return failed(error, cannotWrite);
+    error = injected(FileWriteStep::Close);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (error || (closed != 0 && (error = errno)))
+        return failed(error, cannotWrite);
+    if (writingTo_ != target_) {
+        error = injected(FileWriteStep::Rename);
+        if (error || (::rename(QFile::encodeName(writingTo_).constData(),
+                               QFile::encodeName(target_).constData()) != 0 &&
+                      (error = errno)))
+            return failed(error, QStringLiteral("Cannot put ") + path_ + QStringLiteral(" in place"));
+    }
+    SyncFolder(QFileInfo(target_).absolutePath());
+    writingTo_ = target_;
+    return {};
+}
+
+FileWriteResult StreamedFile::failed(int error, const QString& what) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    QString said = what + QStringLiteral(": ") + Reason(error) + QStringLiteral(". ");
+    if (writingTo_ == target_)
+        said += QStringLiteral("What was written before is in ") + path_ + u'.';
+    else
+        said += QStringLiteral("The earlier ") + QFileInfo(path_).fileName() +
+                QStringLiteral(" is kept; what was written is in ") + writingTo_ + u'.';
+    return {said};
 }

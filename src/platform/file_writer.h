@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 // The one way the program puts a file on disk. The new content goes to a scratch file beside the target,
 // every write, the flush to the disk, the close and the rename are checked, and only a complete file takes
@@ -38,3 +39,41 @@ struct FileWriteResult {
 // not for streams.
 [[nodiscard]] FileWriteResult AppendToFileWhole(const QString& path, const QByteArray& more,
                                                 const FileWriteFault& fault = {});
+
+// A file written as it grows, one whole record at a time (a data log), under the same rule: a file already
+// at the path stays whole until the new one is finished, the new one growing in a scratch file beside it
+// that the user can find; a new file grows under its own name, so its rows can be watched. A record that
+// cannot be written is cut back, so what was written is whole records, and it is kept: the error says
+// where. Once a step has failed the file takes nothing more.
+class StreamedFile {
+public:
+    explicit StreamedFile(FileWriteFault fault = {}) : fault_(std::move(fault)) {}
+    // Ends without finishing: a replacement stays in its scratch file, the earlier file in place.
+    ~StreamedFile();
+    StreamedFile(const StreamedFile&) = delete;
+    StreamedFile& operator=(const StreamedFile&) = delete;
+
+    // Starts the file at path with its first bytes (a heading): "Cannot create <path>: <reason>" when it
+    // cannot, and nothing is left then. A path that names something other than a regular file is refused
+    // untouched.
+    [[nodiscard]] FileWriteResult open(const QString& path, const QByteArray& first = {});
+    // Adds bytes, all of them or none.
+    [[nodiscard]] FileWriteResult append(const QByteArray& bytes);
+    // Flushes to the disk, closes and, for a replacement, puts the new file in the earlier one's place.
+    [[nodiscard]] FileWriteResult finish();
+
+    bool isOpen() const { return fd_ >= 0; }
+    // Where the bytes go: the path itself, or the scratch file that will replace it.
+    QString writingTo() const { return writingTo_; }
+
+private:
+    FileWriteResult failed(int error, const QString& what);
+    int injected(FileWriteStep step) const { return fault_ ? fault_(step) : 0; }
+
+    FileWriteFault fault_;
+    int fd_ = -1;
+    qint64 written_ = 0;
+    QString path_;      // as the caller named it
+    QString target_;    // the file it names (through a symbolic link)
+    QString writingTo_; // target_, or the scratch file beside it
+};

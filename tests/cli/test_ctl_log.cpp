@@ -1,12 +1,16 @@
 // The data log from the command line: a CSV file a spreadsheet or a script reads, complete whenever the
 // run ends, and a workbook written as the data logger's window writes it.
 #include "cli/ctl_rig.h"
+#include "support/small_disk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -166,6 +170,42 @@ private slots:
         QCOMPARE(Records(path), QList<QByteArray>{"earlier"});
     }
 
+    // A run that replaces a log and meets a full disk keeps the earlier log whole, says so, and keeps the
+    // records it made, whole, where it says.
+    void fullDiskKeepsTheEarlierLog() {
+        SmallDisk disk;
+        if (!disk.mounted())
+            QSKIP("mounting a small tmpfs needs root");
+        CtlRig rig;
+        QVERIFY(rig.start());
+        const QString path = disk.path(QStringLiteral("flow.csv"));
+        QCOMPARE(rig.run({"log", "--params", "0", "--count", "2", "--out", path}).exitCode, 0);
+        const QList<QByteArray> earlier = Records(path);
+        QCOMPARE(earlier.size(), 3);
+        // Records of near a thousand characters (numbers this large are written out in full) and room for
+        // one page of them: the disk fills a few records in.
+        for (const int number : {0, 12, 20, 15})
+            rig.sim.meter->setParam(number, "1e300");
+        QVERIFY(disk.fill());
+        const QString filler = disk.path(QStringLiteral("filler"));
+        QVERIFY(QFile::resize(filler, QFileInfo(filler).size() - 4096));
+        const CtlRun run = rig.run(
+            {"log", "--params", "0,12,20,15", "--interval", "0.5", "--count", "20", "--out", path, "--yes"});
+        QCOMPARE(run.exitCode, 3);
+        const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QVERIFY2(run.err.contains(noSpace) && run.err.contains("The earlier flow.csv is kept"),
+                 qPrintable(run.err));
+        QCOMPARE(Records(path), earlier);
+        const QStringList others = QDir(disk.path(QString())).entryList({"flow.csv.*"}, QDir::Files);
+        QCOMPARE(others.size(), 1);
+        const QString kept = disk.path(others[0]);
+        QVERIFY2(run.err.contains(kept), qPrintable(run.err));
+        const QList<QByteArray> records = Records(kept);
+        QVERIFY2(records.size() > 1 && records.size() < 21, qPrintable(QString::number(records.size())));
+        QCOMPARE(records.size() - 1, run.lines().size()); // every record shown is in the file, whole
+        QVERIFY2(records.last().size() > 900, records.last().constData());
+    }
+
     // The workbook through the real office, where the module is built.
     void workbookThroughTheLoggingRun() {
         if (!QFileInfo::exists(QFileInfo(QStringLiteral(Q7300CTL_EXECUTABLE)).absolutePath() +
@@ -176,7 +216,7 @@ private slots:
         const QString path = rig.config.filePath(QStringLiteral("log.xlsx"));
         const CtlRun run =
             rig.run({"log", "--params", "0,12", "--count", "2", "--out", path, "--json"}, {}, 180000);
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QList<QJsonObject> samples = run.objects();
         QCOMPARE(samples.size(), 2);
         QCOMPARE(samples[0]["elapsed"].toDouble(), 0.0);

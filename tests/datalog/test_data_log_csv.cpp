@@ -139,27 +139,35 @@ private slots:
 
         QTemporaryDir dir;
         const QString path = dir.filePath("log.csv");
-        QFile earlier(path); // a file already there is replaced
+        const QByteArray earlierLog = "an earlier log, longer than the new one is at first\r\n";
+        QFile earlier(path); // a file already there is replaced, once the new log is complete
         QVERIFY(earlier.open(QIODevice::WriteOnly));
-        earlier.write("an earlier log, longer than the new one is at first\r\n");
+        earlier.write(earlierLog);
         earlier.close();
         CsvLogFile log;
         QCOMPARE(log.open(path, headings), QString());
         QVERIFY(log.isOpen());
+        // Each record is on the disk as soon as it is made, in the new log beside the earlier one.
+        const auto growing = [&dir] {
+            const QStringList names = QDir(dir.path()).entryList({"log.csv.*"}, QDir::Files);
+            return names.size() == 1 ? FileBytes(dir.filePath(names[0])) : QByteArray("<not one>");
+        };
         const QByteArray degree = "\xC2\xB0"; // in UTF-8
         const QByteArray heading = "Time,Elapsed (s),Flow [SCFM],\"Total [SCF, x1000]\"," +
                                    catalogue.param(12)->Name.toUtf8() + " [" + degree + "F]\r\n";
-        QCOMPARE(FileBytes(path), heading);
+        QCOMPARE(growing(), heading);
 
         QCOMPARE(log.append(kWhen, 0, {124.5, 3.5e6, 71.26}), QString());
         QCOMPARE(log.append(kWhen.addSecs(1), 1.5, {ParamReader::kReadFailed, std::nan(""), -0.25}),
                  QString());
         const QByteArray rows = "2026-12-15T20:30:05.789+01:00,0,124.5,3500000,71.26\r\n"
                                 "2026-12-15T20:30:06.789+01:00,1.5,,,-0.25\r\n";
-        QCOMPARE(FileBytes(path), heading + rows);
-        log.close();
+        QCOMPARE(growing(), heading + rows);
+        QCOMPARE(FileBytes(path), earlierLog);
+        QCOMPARE(log.close(), QString());
         QVERIFY(!log.isOpen());
         QCOMPARE(FileBytes(path), heading + rows);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.csv"});
         QVERIFY(!log.append(kWhen, 2, {1, 2, 3}).isEmpty()); // closed: nothing more goes in
         QCOMPARE(FileBytes(path), heading + rows);
     }

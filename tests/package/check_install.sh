@@ -2,8 +2,8 @@
 # What a user gets: the build installed into a scratch prefix, then the Debian package made from it.
 # Each installed program answers --version and --help; the installed q7300ctl runs a zero verification
 # against the installed q7300sim and makes its certificate, which needs the templates and the office module
-# from their installed places; the desktop entry is valid; the package holds every file, depends on what
-# its binaries need and only recommends LibreOffice Calc.
+# from their installed places, and without LibreOffice says it is missing; the desktop entry is valid; the
+# package holds every file, depends on what its programs need and only recommends LibreOffice Calc.
 #
 #   check_install.sh BUILD_DIR VERSION office|no-office OFFICE_INSTALL_DIR
 set -euo pipefail
@@ -81,6 +81,23 @@ if [ "$office" = office ]; then
     "$prefix/bin/q7300ctl" --port COM3 --quiet zero-verify --log "$scratch/logs/zero.txt" --certificate \
         >"$scratch/zero.out" 2>&1 || fail "zero verification with its certificate: $(cat "$scratch/zero.out")"
     ls "$scratch"/logs/*_Zero_DRIFT_SCAN_Cert_*.pdf >/dev/null 2>&1 || fail "no certificate PDF"
+    readelf -d "$prefix/$office_dir/libq7300_office.so" | grep -qE 'RUNPATH|RPATH' &&
+        fail "the office module carries a library search path"
+
+    # A machine without LibreOffice, as far as the installed tools can tell: its folder hidden in a mount
+    # namespace of this test's own. The verification runs; the certificate says what is missing and is not
+    # reported as made.
+    if unshare --mount true 2>/dev/null; then
+        unshare --mount bash -c 'mount -t tmpfs none /usr/lib/libreoffice && shift && "$@"' _ \
+            "$prefix/bin/q7300ctl" --port COM3 --quiet zero-verify --log "$scratch/bare/zero.txt" \
+            --certificate >"$scratch/bare.out" 2>&1 && fail "a certificate without LibreOffice was reported made"
+        grep -q "LibreOffice is not installed" "$scratch/bare.out" ||
+            fail "without LibreOffice: $(cat "$scratch/bare.out")"
+        [ -s "$scratch/bare/zero.txt" ] || fail "without LibreOffice the verification log is missing"
+        ls "$scratch"/bare/*.pdf >/dev/null 2>&1 && fail "a certificate without LibreOffice"
+    else
+        echo "no mount namespace here: the run without LibreOffice is left out"
+    fi
 fi
 
 cpack --config "$build_dir/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
@@ -94,7 +111,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6core6 libqt6serialport6 libqt6widgets6 libc6; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
-grep -q 'libreoffice' <<<"$depends" && fail "LibreOffice must be recommended, not required: $depends"
+grep -qE 'libreoffice|uno' <<<"$depends" && fail "LibreOffice must be recommended, not required: $depends"
 grep -q 'libreoffice-calc' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "LibreOffice Calc not recommended"
 dpkg-deb -x "$deb" "$scratch/root"
 # Debian's own checker: no error and no warning.
