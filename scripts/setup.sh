@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake make g++ pkg-config
     qt6-base-dev qt6-qpa-plugins qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
+    # The meters' records: SQLite by default, a team's PostgreSQL server on request; the tests run a server
+    # of their own.
+    libqt6sql6-sqlite libqt6sql6-psql postgresql
     # The master password is kept in the desktop's keyring.
     qtkeychain-qt6-dev
     fonts-dejavu-core

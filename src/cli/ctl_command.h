@@ -69,3 +69,4 @@ QList<CtlCommand> MonitorCommands();
 QList<CtlCommand> BackupCommands();
 QList<CtlCommand> ZeroCommands();
 QList<CtlCommand> LogCommands();
+QList<CtlCommand> RecordsCommands();

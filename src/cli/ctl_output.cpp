@@ -11,10 +11,12 @@ QString CtlExitCodesText() {
     return QStringLiteral("Exit codes:\n"
                           "  0  success\n"
                           "  1  the meter failed: no meter found, its port in use, no reply, a value\n"
-                          "     it did not keep, a Fail verdict, a difference found\n"
+                          "     it did not keep, a Fail verdict, a difference found, a record\n"
+                          "     that does not match its chain\n"
                           "  2  the command line was not understood\n"
                           "  3  a file could not be read or written, or is not what the command\n"
-                          "     takes (not a backup file, a folder)\n");
+                          "     takes (not a backup file, a folder), or the records store could\n"
+                          "     not be opened or read\n");
 }
 
 void CtlOutput::setPort(const QString& port, const QString& device) {

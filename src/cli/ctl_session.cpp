@@ -24,13 +24,6 @@
 
 #include <utility>
 
-namespace {
-
-// The program whose settings, port choice and access codes the tool shares.
-const QString kProgramName = QStringLiteral("Q7300View");
-
-} // namespace
-
 PortTarget ResolvePortName(const QString& name, const QString& mapFolder, QTemporaryDir& scratch) {
     static const QRegularExpression comName(QStringLiteral("^(?:COM)?(\\d{1,3})$"),
                                             QRegularExpression::CaseInsensitiveOption);

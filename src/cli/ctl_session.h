@@ -19,6 +19,9 @@ class SecretKeepingSettings;
 class SettingsStore;
 class MeterLink;
 
+// The program whose settings, port choice, access codes and records the tool shares.
+inline const QString kProgramName = QStringLiteral("Q7300View");
+
 // How to go on when no meter answers a scan.
 inline const QString kCtlWithoutMeter = QStringLiteral("To try q7300ctl without a meter, start the simulated "
                                                        "one (q7300sim --com 3) or name a port with --port.");

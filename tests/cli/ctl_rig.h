@@ -60,8 +60,11 @@ struct CtlRunner {
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("Q7300_PASSWORD"));
+        environment.remove(QStringLiteral("Q7300_RECORDS_URL"));
         environment.insert(QStringLiteral("Q7300_PORT_DIR"), sim.portDir.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        // The records too stay in the test's own folder.
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), config.filePath(QStringLiteral("data")));
         for (auto it = env.cbegin(); it != env.cend(); ++it)
             environment.insert(it.key(), it.value());
         tool.setProcessEnvironment(environment);
