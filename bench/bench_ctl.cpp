@@ -62,6 +62,7 @@ public:
     Bench() {
         qputenv("Q7300_PORT_DIR", folder_.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", folder_.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", folder_.filePath(QStringLiteral("data")).toLocal8Bit());
         qputenv("Q7300_PASSWORD", "4093");
         std::string error;
         if (!meter_.start(&error) || !meter_.registerCom(folder_.path().toStdString(), 1, &error)) {

@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -159,6 +160,19 @@ int main(int argc, char* argv[]) {
     context.spreadsheets.setFactory(
         OfficeModuleFactory(OfficeModuleFolders(QCoreApplication::applicationDirPath())));
     context.openDocument = OpenInDesktop;
+    // The meters' records: the store the settings or Q7300_RECORDS_URL name, else the program's own file;
+    // the demo meter's go to a file of their own, apart from real meters' histories.
+    if (demoNote.isEmpty()) {
+        UseChosenStore(context.records, settings.value(kRecordsSection, kRecordsAddressKey, QString()),
+                       QCoreApplication::applicationName());
+    } else {
+        const QDir folder =
+            QFileInfo(DefaultRecordsLocation(QCoreApplication::applicationName()).path).absoluteDir();
+        RecordsLocation demoStore;
+        demoStore.path = folder.filePath(QStringLiteral("demo-records.sqlite"));
+        context.records.useStore(demoStore, QString(),
+                                 folder.filePath(QStringLiteral("demo-records-waiting.sqlite")));
+    }
 
     Form_main window(context);
     // Declared after the main window, so the chart windows go before the window whose trends they share.

@@ -6,6 +6,7 @@
 #include "config/backup_line.h"
 #include "config/config_backup.h"
 #include "config/config_meter.h"
+#include "config/config_records.h"
 #include "config/save_param_list.h"
 #include "config/service_list_reads.h"
 #include "link/param_reads.h"
@@ -55,6 +56,7 @@ CtlExit RunBackup(CtlCall& call) {
         session.meter(), path, BackupNumbers(), [&call, &catalogue](int index, int count, const QString& n) {
             call.output.step(ParamLabel(catalogue, n.toInt()), index, count);
         });
+    KeepBackupRecord(session.context(), path, result);
     const QString report = BackupSaveReport(result, path);
     if (!report.isEmpty())
         call.output.error(report);
@@ -130,6 +132,7 @@ CtlExit RestoreChanged(CtlCall& call, CtlSession& session, const QString& path, 
         });
     if (login != CtlExit::Ok)
         return login;
+    KeepRestoreRecord(session.context(), path, result);
     for (const QString& line : result.written)
         call.output.progress(QStringLiteral("Changed: ") + line);
     QString text =
@@ -166,6 +169,7 @@ CtlExit RunRestore(CtlCall& call) {
     RestoreWatch watch{call.output, session.context().catalogue};
     const RestoreResult result =
         RestoreConfigBackup(session.meter(), file.lines, watch.progress(), watch.mismatch());
+    KeepRestoreRecord(session.context(), path, result);
     call.output.result(
         {{QStringLiteral("file"), path},
          {QStringLiteral("lines"), result.done},

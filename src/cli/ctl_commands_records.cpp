@@ -1,8 +1,10 @@
 // The meter records from the command line: list, show, compare, export and check them.
 #include "cli/ctl_command.h"
 #include "platform/settings_store.h"
+#include "records/record_keeper.h"
 #include "records/records_store.h"
 #include "util/time_stamp.h"
+#include "verify/zero_log_import.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,12 +16,17 @@ const QCommandLineOption kSerial(QStringLiteral("serial"), QStringLiteral("Only 
 const QCommandLineOption kFormat(QStringLiteral("format"), QStringLiteral("csv or json (default json)."),
                                  QStringLiteral("format"), QStringLiteral("json"));
 
-// The store the program uses, opened; the reason when it cannot be.
+// The store the program uses, opened, with the records that waited for it sent first; the reason when it
+// cannot be.
 CtlExit OpenStore(CtlCall& call, RecordsStore& store) {
+    const QString settingUrl =
+        call.session().settings().value(kRecordsSection, kRecordsAddressKey, QString());
+    RecordKeeper waiting;
+    UseChosenStore(waiting, settingUrl, kProgramName);
+    if (!waiting.sendWaiting(true))
+        call.output.warning(QStringLiteral("%1 (%2)").arg(waiting.statusText(), waiting.problem()));
     QString error;
-    const std::optional<RecordsLocation> location =
-        ChosenRecordsLocation(call.session().settings().value(kRecordsSection, kRecordsAddressKey, QString()),
-                              kProgramName, &error);
+    const std::optional<RecordsLocation> location = ChosenRecordsLocation(settingUrl, kProgramName, &error);
     if (location)
         error = store.open(*location);
     if (!error.isEmpty()) {
@@ -233,17 +240,41 @@ CtlExit Verify(CtlCall& call, RecordsStore& store) {
     return CtlExit::Ok;
 }
 
+CtlExit ImportLog(CtlCall& call, RecordsStore& store) {
+    if (call.arguments.size() != 2)
+        return call.usage(QStringLiteral("records import-log takes the verification log"));
+    const QString path = QFileInfo(call.arguments[1]).absoluteFilePath();
+    if (call.refusesFolder(path))
+        return CtlExit::FileFailed;
+    const ZeroLogImport import = ImportZeroLog(path, store);
+    for (const QString& line : import.skipped)
+        call.output.warning(
+            QStringLiteral("%1 of %2 is no record of a run; it was left out").arg(line, path));
+    if (!import.ok()) {
+        call.output.error(import.error);
+        return CtlExit::FileFailed;
+    }
+    call.output.result(
+        {{QStringLiteral("file"), path},
+         {QStringLiteral("added"), import.added},
+         {QStringLiteral("present"), import.present},
+         {QStringLiteral("skipped"), static_cast<int>(import.skipped.size())}},
+        QStringLiteral("%1 runs added, %2 already in the records").arg(import.added).arg(import.present));
+    return CtlExit::Ok;
+}
+
 CtlExit RunRecords(CtlCall& call) {
     const QString action = call.arguments.value(0);
     using Action = CtlExit (*)(CtlCall&, RecordsStore&);
-    const QMap<QString, Action> actions{{QStringLiteral("list"), List},
-                                        {QStringLiteral("show"), Show},
-                                        {QStringLiteral("diff"), Diff},
-                                        {QStringLiteral("export"), Export},
-                                        {QStringLiteral("verify"), Verify}};
+    const QMap<QString, Action> actions{
+        {QStringLiteral("list"), List},     {QStringLiteral("show"), Show},
+        {QStringLiteral("diff"), Diff},     {QStringLiteral("export"), Export},
+        {QStringLiteral("verify"), Verify}, {QStringLiteral("import-log"), ImportLog}};
     if (!actions.contains(action))
-        return call.usage(QStringLiteral("records takes list, show, diff, export or verify"));
-    if (action != QLatin1String("show") && action != QLatin1String("diff") && call.arguments.size() != 1)
+        return call.usage(QStringLiteral("records takes list, show, diff, export, verify or import-log"));
+    const QStringList withArguments{QStringLiteral("show"), QStringLiteral("diff"),
+                                    QStringLiteral("import-log")};
+    if (!withArguments.contains(action) && call.arguments.size() != 1)
         return call.usage(QStringLiteral("records %1 takes no further arguments").arg(action));
     RecordsStore store;
     if (const CtlExit opened = OpenStore(call, store); opened != CtlExit::Ok)
@@ -257,7 +288,7 @@ QList<CtlCommand> RecordsCommands() {
     return {CtlCommand{
         QStringLiteral("records"),
         QStringLiteral("List, show, compare, export and check the meters' records."),
-        QStringLiteral("list|show ID|diff ID1 ID2|export|verify"),
+        QStringLiteral("list|show ID|diff ID1 ID2|export|verify|import-log FILE"),
         QStringLiteral(
             "Every verification, certificate, configuration as found and as left, write, backup and "
             "restore is recorded per meter, each record chained to the meter's record before it by "
@@ -269,7 +300,9 @@ QList<CtlCommand> RecordsCommands() {
             "  diff ID1 ID2            what differs between two records (exit 1 when anything does)\n"
             "  export --serial S [--format csv|json]   one meter's records\n"
             "  verify                  walks every chain; exit 1 and the first record that does not "
-            "match when one was changed or removed"),
+            "match when one was changed or removed\n"
+            "  import-log FILE         reads a zero verification log's earlier runs into the records (a run "
+            "already there is not added again)"),
         {kSerial, kFormat},
         RunRecords}};
 }

@@ -7,6 +7,7 @@
 #include "platform/settings_store.h"
 #include "verify/zero_certificate.h"
 #include "verify/zero_log.h"
+#include "verify/zero_records.h"
 #include "verify/zero_verification.h"
 
 #include <QDir>
@@ -33,26 +34,6 @@ bool Passed(ZeroVerdict verdict) {
     return verdict == ZeroVerdict::Pass || verdict == ZeroVerdict::Warning;
 }
 
-QString VerdictName(ZeroVerdict verdict) {
-    switch (verdict) {
-    case ZeroVerdict::Pass:
-        return QStringLiteral("pass");
-    case ZeroVerdict::Warning:
-        return QStringLiteral("warning");
-    case ZeroVerdict::Fail:
-        return QStringLiteral("fail");
-    case ZeroVerdict::SensorFailure:
-        return QStringLiteral("sensor failure");
-    case ZeroVerdict::NoDriftRead:
-        return QStringLiteral("no drift read");
-    case ZeroVerdict::Aborted:
-        return QStringLiteral("aborted");
-    case ZeroVerdict::NoResponse:
-        break;
-    }
-    return QStringLiteral("no response");
-}
-
 CtlExit MakeCertificate(CtlCall& call, CtlSession& session, const QString& logPath, QJsonObject& object) {
     AppContext& ctx = session.context();
     // A failed export offers the filled sheet in a spreadsheet program; there is none to show it here.
@@ -63,6 +44,8 @@ CtlExit MakeCertificate(CtlCall& call, CtlSession& session, const QString& logPa
         MakeZeroCertificate(ctx.link, ctx.spreadsheets, session.prompter(), ctx.programDir, logPath,
                             session.clock().now().date(), hooks);
     ctx.spreadsheets.shutdown();
+    if (const std::optional<NewRecord> record = ZeroCertificateRecord(certificate, session.clock().now()))
+        ctx.records.keep(*record);
     const bool written = certificate.outcome == ZeroCertificateResult::Outcome::PdfWritten;
     object.insert(QStringLiteral("certificate"), written ? certificate.pdfPath : QString());
     if (written)
@@ -116,8 +99,11 @@ CtlExit RunZeroVerify(CtlCall& call) {
     const ZeroRunResult run =
         RunZeroVerification(session.link(), session.clock(), logPath, performedBy, call.parser.value(kTag),
                             call.parser.value(kComment), hooks);
+    if (const std::optional<NewRecord> record =
+            ZeroRunRecord(run, session.context().identity, session.clock().now(), logPath))
+        session.context().records.keep(*record);
 
-    QJsonObject object{{QStringLiteral("verdict"), VerdictName(run.judgement.verdict)},
+    QJsonObject object{{QStringLiteral("verdict"), ZeroVerdictName(run.judgement.verdict)},
                        {QStringLiteral("label"), run.judgement.label},
                        {QStringLiteral("drift"), run.drift},
                        {QStringLiteral("driftRead"), run.driftRead},

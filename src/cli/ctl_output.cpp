@@ -80,6 +80,12 @@ void CtlOutput::step(const QString& text, int index, int count) {
         write(err_, line + u'\n');
 }
 
+void CtlOutput::warning(const QString& text) {
+    endStep();
+    write(err_,
+          QCoreApplication::applicationName() + QStringLiteral(": warning: ") + TerminalLines(text) + u'\n');
+}
+
 void CtlOutput::error(const QString& text) {
     endStep();
     errors_ << TerminalLines(text);

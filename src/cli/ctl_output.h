@@ -40,6 +40,8 @@ public:
     void step(const QString& text, int index, int count);
     // An error is always shown, prefixed with the tool's name.
     void error(const QString& text);
+    // So is a warning, which fails nothing: work done that left something to follow (records waiting).
+    void warning(const QString& text);
     // Text for standard output whatever the mode (help).
     void print(const QString& text);
 

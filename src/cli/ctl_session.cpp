@@ -88,6 +88,10 @@ CtlExit CtlSession::finish() {
     if (finished_)
         return CtlExit::Ok;
     finished_ = true;
+    // Records that could not reach their store are not lost, but the user should know they wait.
+    if (context_ && context_->records.waiting() > 0)
+        output_.warning(QStringLiteral("%1 (%2) They go to the store when it answers again.")
+                            .arg(context_->records.statusText(), context_->records.problem()));
     if (loggedIn_) {
         // The meter is not left open at the master level to whoever comes next on the cable.
         QString reply;
@@ -177,6 +181,8 @@ CtlExit CtlSession::connect(Units units) {
                                             TemplateFolder(QCoreApplication::applicationDirPath()));
     context_->spreadsheets.setFactory(
         OfficeModuleFactory(OfficeModuleFolders(QCoreApplication::applicationDirPath())));
+    UseChosenStore(context_->records, settings_->value(kRecordsSection, kRecordsAddressKey, QString()),
+                   kProgramName);
     // Nobody is there to answer the NaN question; the value is reported as NaN.
     context_->reads.NanWarningOff = true;
     context_->identity.UserName = LoggedOnUserName();

@@ -2,6 +2,7 @@
 
 #include "config/config_backup.h"
 #include "config/config_meter.h"
+#include "config/config_records.h"
 #include "config/form_unit_select1.h"
 #include "config/save_param_list.h"
 #include "main/app_context.h"
@@ -89,6 +90,7 @@ void ConfigBackupButtons::saveClicked() {
             [this](int index, int count, const QString& number) {
                 showProgress(QStringLiteral("Saving parm ") + number + QStringLiteral(" ...."), index, count);
             });
+        KeepBackupRecord(ctx_, path, result);
         hideProgress();
     }
     // Written only when it changes: each write puts the whole settings file on the disk.
@@ -123,7 +125,7 @@ void ConfigBackupButtons::recallClicked() {
         BusyPointer hourglass;
         window_.EnableWaitFlashMessage(1000, 500);
         pageTimer->stop();
-        RestoreConfigBackup(
+        const RestoreResult restored = RestoreConfigBackup(
             ConfigMeter::from(ctx_), file.lines,
             [this](int index, int count, const QString& line) {
                 showProgress(QStringLiteral("Downloading parm: ") + line, index, count);
@@ -135,6 +137,7 @@ void ConfigBackupButtons::recallClicked() {
                            ? MismatchChoice::Stop
                            : MismatchChoice::Continue;
             });
+        KeepRestoreRecord(ctx_, path, restored);
         hideProgress();
         window_.DisableWaitFlashMessage();
         window_.UpdateCfgScreen();

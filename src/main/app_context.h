@@ -9,6 +9,7 @@
 #include "main/main_procedures.h"
 #include "platform/prompter.h"
 #include "platform/spreadsheet_host.h"
+#include "records/record_keeper.h"
 #include "trend/trend_engine.h"
 
 #include <QString>
@@ -59,6 +60,7 @@ struct AppContext {
     AccessState access;
     ValueSchedule values;         // the main window's live-value refresh
     SpreadsheetHost spreadsheets; // the office for certificates and logs, started on first use
+    RecordKeeper records;         // the meters' records; keeps nothing until main() names the store
     // Shows a finished document (a PDF, a workbook) in the desktop's program for it; false when there is
     // none.
     std::function<bool(const QString& path)> openDocument;

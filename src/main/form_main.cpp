@@ -66,11 +66,30 @@ Form_main::Form_main(AppContext& context, QWidget* parent)
         textCommError_->setStyleSheet(QStringLiteral("background-color: palette(window);"));
     });
     connect(&ctx_.link, &MeterLink::healthChanged, this, &Form_main::showLinkHealth, Qt::QueuedConnection);
+    // Only while records wait: an idle program with its records in the store sets no timer for them.
+    tmrRecords_ = new QTimer(this);
+    tmrRecords_->setObjectName(QStringLiteral("tmrRecords"));
+    tmrRecords_->setInterval(std::chrono::milliseconds(RecordKeeper::kRetryPause));
+    connect(tmrRecords_, &QTimer::timeout, this, [this] { ctx_.records.sendWaiting(); });
+    ctx_.records.onChange([this] { showRecords(); });
+    showRecords();
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &Form_main::showErrorList);
 }
 
+void Form_main::showRecords() {
+    const QString text = ctx_.records.statusText();
+    statusRecords_->setText(text);
+    statusRecords_->setToolTip(ctx_.records.problem());
+    statusRecords_->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        tmrRecords_->stop();
+    else if (!tmrRecords_->isActive())
+        tmrRecords_->start();
+}
+
 Form_main::~Form_main() {
+    ctx_.records.onChange({});
     // Unload: the link port goes with the window, and the trends forget the charts that go with it.
     ctx_.link.closePort();
     for (int i = 0; i < static_cast<int>(chartMain_.size()); ++i)
@@ -203,6 +222,7 @@ QWidget* Form_main::buildStatusLine() {
     label(statusErrors_, "lblStatusErrors",
           QStringLiteral("Attempts without a reply, and replies with a wrong checksum, a wrong echo or "
                          "stray characters"));
+    label(statusRecords_, "lblStatusRecords", QString());
     layout->addStretch();
     statusUpdate_->setText(QStringLiteral("no update yet"));
     showConnection();

@@ -90,6 +90,8 @@ private:
     void showValue(QLineEdit* box, const LiveValue& value);
     void showConnection();
     void showLinkHealth();
+    // The records waiting for their store, and the tries to send them while any wait.
+    void showRecords();
     void applyIdentity();
     void showIdentity();
     // After the port came back by itself, makes sure the same meter answers; true once that is settled.
@@ -129,6 +131,8 @@ private:
     QLabel* statusLink_ = nullptr;
     QLabel* statusUpdate_ = nullptr;
     QLabel* statusErrors_ = nullptr;
+    QLabel* statusRecords_ = nullptr;
+    QTimer* tmrRecords_ = nullptr;
     QTimer* tmrCharts_ = nullptr;
     QPointer<Form_error_list> errorList_;
     bool exiting_ = false;

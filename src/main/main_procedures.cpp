@@ -21,6 +21,13 @@ void IdentifyMeter(MeterLink& link, MeterIdentity& identity) {
     identity.FirmwareVersionNumber = v < 0 ? 0.0 : ReplyNumber(version, v + 2);
 }
 
+QString ReadSerialNumber(MeterLink& link) {
+    QString reply;
+    if (!link.MeterTransact(QStringLiteral("R 34\r"), reply))
+        return QString();
+    return ReplyText(reply, 6).trimmed().toString();
+}
+
 QString MeterText(const MeterIdentity& identity) {
     const QString model = identity.MeterModelText.trimmed();
     const QString version = identity.MeterVersionText.trimmed();

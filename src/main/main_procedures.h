@@ -26,6 +26,9 @@ void IdentifyMeter(MeterLink& link, MeterIdentity& identity);
 // "Q-7300  V2.14": model and version as the meter gave them, for the status line and messages.
 QString MeterText(const MeterIdentity& identity);
 
+// The meter's serial number (parameter 34), by which its records are kept; empty when it does not answer.
+QString ReadSerialNumber(MeterLink& link);
+
 struct ReopenCheck {
     bool answered = false;  // model and version were both read
     bool sameMeter = false; // they are the ones known

@@ -56,6 +56,11 @@ RecordsLocation DefaultRecordsLocation(const QString& applicationName) {
     return location;
 }
 
+QString DefaultRecordQueuePath(const QString& applicationName) {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(applicationName + QStringLiteral("/records-waiting.sqlite"));
+}
+
 std::optional<RecordsLocation> ChosenRecordsLocation(const QString& settingUrl,
                                                      const QString& applicationName, QString* error) {
     const QString fromEnvironment = qEnvironmentVariable(kRecordsUrlVariable);

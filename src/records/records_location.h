@@ -37,6 +37,9 @@ inline const QString kRecordsAddressKey = QStringLiteral("Address");
 // The SQLite file in the data folder of the program (by its application name), which q7300ctl shares.
 RecordsLocation DefaultRecordsLocation(const QString& applicationName);
 
+// The queue of records waiting for their store, beside the default store.
+QString DefaultRecordQueuePath(const QString& applicationName);
+
 // Q7300_RECORDS_URL when set, else the address the settings give (empty: none), else the default.
 std::optional<RecordsLocation> ChosenRecordsLocation(const QString& settingUrl,
                                                      const QString& applicationName, QString* error);

@@ -233,7 +233,7 @@ RecordsStore::Appended RecordsStore::append(const NewRecord& made) {
     if (record.id == 0)
         if (const std::optional<MeterRecord> stored = recordByUid(record.uid, nullptr))
             record.id = stored->id;
-    return {record, QString()};
+    return {record, QString(), true};
 }
 
 std::optional<QList<MeterRecord>> RecordsStore::select(const QString& where, const QVariantList& values,

@@ -52,6 +52,7 @@ public:
     struct Appended {
         std::optional<MeterRecord> record; // the stored record (the earlier one for a uid already there)
         QString error;
+        bool added = false; // false for a uid already there
         bool ok() const { return error.isEmpty(); }
     };
     // Adds the record at the end of its meter's chain; a record whose uid is there already is not added

@@ -6,6 +6,7 @@
 #include "platform/widget_placement.h"
 #include "verify/form_valix_log.h"
 #include "verify/zero_certificate.h"
+#include "verify/zero_records.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -179,8 +180,11 @@ void Form_Zero_check::makeCertificate() {
         progress_->setFormat(step);
     };
     hooks.openDocument = ctx_.openDocument;
-    MakeZeroCertificate(ctx_.link, ctx_.spreadsheets, ctx_.prompter, ctx_.programDir, ctx_.zeroLogFileName,
-                        ctx_.clock.now().date(), hooks);
+    const ZeroCertificateResult certificate =
+        MakeZeroCertificate(ctx_.link, ctx_.spreadsheets, ctx_.prompter, ctx_.programDir,
+                            ctx_.zeroLogFileName, ctx_.clock.now().date(), hooks);
+    if (const std::optional<NewRecord> record = ZeroCertificateRecord(certificate, ctx_.clock.now()))
+        ctx_.records.keep(*record);
     progress_->setTextVisible(false);
     makingCertificate_ = false;
     setBusy(false);
@@ -213,6 +217,9 @@ void Form_Zero_check::Zero_Check_Verify() {
     const ZeroRunResult result = RunZeroVerification(ctx_.link, ctx_.clock, logPath, textPerformedBy_->text(),
                                                      textMeterTag_->text(), textComments_->text(), hooks);
     setRunning(false);
+    if (const std::optional<NewRecord> record =
+            ZeroRunRecord(result, ctx_.identity, ctx_.clock.now(), logPath))
+        ctx_.records.keep(*record);
     if (result.stopped)
         return;
     showResult(result);

@@ -141,6 +141,7 @@ ZeroCertificateResult MakeZeroCertificate(MeterLink& link, SpreadsheetHost& spre
     Step(hooks, QStringLiteral("Reading the meter"));
     const QString serial = ReadText(link, 34);
     const QString version = ReadText(link, 23);
+    result.serial = serial;
 
     const QString templatePath = QDir(programDir).filePath(kCertificateTemplateName);
     if (!QFileInfo(templatePath).isFile()) {

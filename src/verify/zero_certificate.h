@@ -64,6 +64,7 @@ struct ZeroCertificateResult {
     QString pdfPath;
     QString workbookPath;
     std::optional<QString> record; // the log line used
+    QString serial;                // the meter's, as read for the certificate
 };
 
 // Makes the certificate: reads the serial number and version from the meter, fills the template from the

@@ -161,6 +161,8 @@ ZeroRunResult RunZeroVerification(MeterLink& link, const Clock& clock, const QSt
 
     if (result.aborted) {
         result.judgement = {ZeroVerdict::Aborted, kZeroAbortedLabel, QString()};
+        // Only for the meter's records: an aborted run is recorded as such.
+        result.record.serial = ReplyText(Read(link, 34), kValuePos).toString();
         return result;
     }
 

@@ -79,7 +79,7 @@ struct ZeroRunResult {
     double limit = 0;
     long long status = 0;
     ZeroJudgement judgement;
-    ZeroLogRecord record;    // the texts as logged
+    ZeroLogRecord record;    // the texts as logged (of an aborted run, the serial number alone)
     bool logWritten = false; // the record is in the log
     QString logError;        // otherwise what failed, with the system's reason
 };

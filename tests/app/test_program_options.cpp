@@ -24,6 +24,7 @@ class ProgramOptionsTest : public QObject {
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), config_.filePath(QStringLiteral("data")));
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(Q7300VIEW_EXECUTABLE), arguments);
         if (!program.waitForStarted(10000))

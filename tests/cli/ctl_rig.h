@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/records_store.h"
 #include "support/sim_fixture.h"
 
 #include <QJsonDocument>
@@ -150,6 +151,17 @@ struct CtlRig {
     }
 
     CtlRunner runner() const { return {sim, config, env}; }
+
+    // The records the tool kept in the program's own store, in the test's data folder: one meter's, oldest
+    // first (nothing when the store cannot be read).
+    QList<MeterRecord> records(const QString& serial) const {
+        RecordsLocation location;
+        location.path = config.filePath(QStringLiteral("data/Q7300View/records.sqlite"));
+        RecordsStore store;
+        if (!store.open(location).isEmpty())
+            return {};
+        return store.records(serial, nullptr).value_or(QList<MeterRecord>());
+    }
     CtlRun run(const QStringList& arguments, const QByteArray& input = {}, int timeoutMs = 60000,
                bool onPort = true) const {
         return runner().run(arguments, input, timeoutMs, onPort);

@@ -3,6 +3,10 @@
 #include "cli/ctl_rig.h"
 #include "records/records_store.h"
 #include "support/postgres_server.h"
+#include "util/scrambler.h"
+#include "util/text_file.h"
+#include "verify/zero_log.h"
+#include "verify/zero_records.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -107,13 +111,80 @@ private slots:
         QCOMPARE(mismatch["serial"].toString(), QString("Q7300-0042"));
     }
 
+    // A team's server out of reach during a verification: the work succeeds, its record waits in the queue,
+    // and the next run that reaches the server sends it, once.
+    void recordWaitsWhileTheServerIsAway() {
+        PostgresServer server;
+        QVERIFY2(server.started(), qPrintable(server.reason()));
+        QVERIFY(server.createDatabase("team"));
+        server.stop();
+        sim::SimOptions options;
+        options.zeroCountdownSeconds = 1.5;
+        CtlRig rig(options);
+        QVERIFY(rig.start());
+        rig.env.insert("Q7300_PASSWORD", "4093");
+        rig.env.insert("Q7300_RECORDS_URL", server.url("team"));
+        const CtlRun run = rig.run({"zero-verify", "--log", rig.config.filePath("zero.txt")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains("records: 1 waiting"), qPrintable(run.err));
+
+        QVERIFY2(server.start(), qPrintable(server.reason()));
+        for (int pass = 0; pass < 2; ++pass) {
+            const CtlRun list = rig.run({"--json", "records", "list"}, {}, 60000, false);
+            QCOMPARE(list.exitCode, 0);
+            QCOMPARE(list.objects().size(), 1);
+            QCOMPARE(list.objects()[0]["kind"].toString(), RecordKind::Verification);
+            QVERIFY2(!list.err.contains("waiting"), qPrintable(list.err));
+        }
+    }
+
+    // A log of earlier runs read into the records: each run once, whether it was recorded when it ran or
+    // imported before, and a damaged line left out and said.
+    void importLogAddsEachRunOnce() {
+        sim::SimOptions options;
+        options.zeroCountdownSeconds = 1.5;
+        CtlRig rig(options);
+        QVERIFY(rig.start());
+        rig.env.insert("Q7300_PASSWORD", "4093");
+        const QString logPath = rig.config.filePath("zero.txt");
+        QCOMPARE(rig.run({"zero-verify", "--log", logPath}).exitCode, 0); // recorded as it ran
+        ZeroLogRecord earlier;
+        earlier.serial = "Q7300-0099";
+        earlier.when = QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9));
+        earlier.drift = -0.62;
+        earlier.resultWord = "ZRO DRIFT-SKAN WARNING ";
+        earlier.temperature = "21.50 C";
+        earlier.performedBy = "Zoë";
+        QVERIFY(AppendZeroLogRecord(logPath, earlier).ok());
+        QVERIFY(AppendTextLine(logPath, ScrambleLine("not a run")).ok());
+
+        const CtlRun first = rig.run({"--json", "records", "import-log", logPath}, {}, 60000, false);
+        QCOMPARE(first.exitCode, 0);
+        QCOMPARE(first.objects()[0]["added"].toInt(), 1);
+        QCOMPARE(first.objects()[0]["present"].toInt(), 1);
+        QCOMPARE(first.objects()[0]["skipped"].toInt(), 1);
+        QVERIFY2(first.err.contains(" of " + logPath + " is no record of a run"), qPrintable(first.err));
+        const CtlRun second = rig.run({"--json", "records", "import-log", logPath}, {}, 60000, false);
+        QCOMPARE(second.objects()[0]["added"].toInt(), 0);
+        QCOMPARE(second.objects()[0]["present"].toInt(), 2);
+
+        const QList<MeterRecord> imported = rig.records("Q7300-0099");
+        QCOMPARE(imported.size(), 1);
+        QCOMPARE(imported[0].uid, ZeroLogLineUid(ZeroLogRecordText(earlier, true)));
+        QCOMPARE(imported[0].localTime(), earlier.when);
+        const QJsonObject content = imported[0].content();
+        QCOMPARE(content["verdict"].toString(), QString("warning"));
+        QCOMPARE(content["drift"].toDouble(), -0.62);
+        QCOMPARE(content["performed_by"].toString(), QString("Zoë"));
+        QCOMPARE(rig.run({"records", "verify"}, {}, 60000, false).exitCode, 0);
+    }
+
     void refusedAsked_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("url");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said");
-        QTest::newRow("no action") << QStringList{"records"} << "" << 2
-                                   << "list, show, diff, export or verify";
+        QTest::newRow("no action") << QStringList{"records"} << "" << 2 << "list, show, diff, export, verify";
         QTest::newRow("not a number")
             << QStringList{"records", "show", "x7"} << "" << 2 << "not a record number";
         QTest::newRow("missing record") << QStringList{"records", "show", "7"} << "" << 3 << "no record 7";

@@ -2,7 +2,9 @@
 // the log the window reads, and the certificate.
 #include "cli/ctl_rig.h"
 #include "verify/zero_log.h"
+#include "verify/zero_records.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +58,22 @@ private slots:
         QVERIFY2(record.startsWith(QString::fromStdString(rig.sim.meter->param(34)).trimmed()),
                  qPrintable(record));
         QVERIFY(run.err.contains(QStringLiteral("Countdown")));
+
+        // And in the meter's records, without a step of its own: the record of that very log line.
+        const QString serial = QString::fromStdString(rig.sim.meter->param(34)).trimmed();
+        const QList<MeterRecord> records = rig.records(serial);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].kind, RecordKind::Verification);
+        QCOMPARE(records[0].uid, ZeroLogLineUid(record));
+        const QJsonObject kept = records[0].content();
+        QCOMPARE(kept["verdict"].toString(), verdict);
+        QCOMPARE(kept["drift"].toDouble(), drift.toDouble());
+        QCOMPARE(kept["performed_by"].toString(), QString("J. Smith"));
+        QCOMPARE(kept["tag"].toString(), QString("FT-101"));
+        QVERIFY(!kept["model"].toString().isEmpty() && !kept["firmware"].toString().isEmpty());
+        QVERIFY(kept["program"].toString().contains("Version"));
+        QVERIFY(!kept["computer_user"].toString().isEmpty());
+        QCOMPARE(kept["log"].toString(), logPath);
     }
 
     // Ctrl+C during the run: the meter is told to stop, and the run is neither a pass nor logged.
@@ -75,6 +93,12 @@ private slots:
         QVERIFY2(run.err.contains("aborted"), qPrintable(run.err));
         QVERIFY(rig.sim.distinctWrites().contains("S 57 174"));
         QVERIFY(!QFile::exists(logPath));
+        // Recorded as aborted, never with a verdict.
+        const QList<MeterRecord> records =
+            rig.records(QString::fromStdString(rig.sim.meter->param(34)).trimmed());
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].content()["result"].toString(), QString("aborted"));
+        QVERIFY(!records[0].content().contains("verdict"));
     }
 
     // A name the log cannot hold is refused before anything reaches the meter.
@@ -117,6 +141,17 @@ private slots:
         const QString pdf = run.objects().value(0)["certificate"].toString();
         QVERIFY2(pdf.endsWith(QStringLiteral(".pdf")) && QFileInfo(pdf).size() > 0, qPrintable(run.err));
         QCOMPARE(QFileInfo(pdf).absolutePath(), QFileInfo(logPath).absolutePath());
+        // The certificate's record names the PDF by its hash and belongs to the verification it shows.
+        const QList<MeterRecord> records =
+            rig.records(QString::fromStdString(rig.sim.meter->param(34)).trimmed());
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[1].kind, RecordKind::Certificate);
+        QCOMPARE(records[1].linkUid, records[0].uid);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(records[1].content()["sha256"].toString(),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
     }
 };
 
