@@ -129,7 +129,8 @@ public:
         meter_.clearTranscript();
         QElapsedTimer timer;
         timer.start();
-        timed.exitCode = work(ConfigMeter{link, reads, identity, access}) ? 0 : 1;
+        timed.exitCode =
+            work(ConfigMeter{link, reads, identity, access, nullptr, nullptr, nullptr, QString()}) ? 0 : 1;
         timed.ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         link.closePort();
         return received(timed);

@@ -152,6 +152,22 @@ CtlExit RestoreChanged(CtlCall& call, CtlSession& session, const QString& path, 
     return result.mismatched.isEmpty() ? CtlExit::Ok : CtlExit::MeterFailed;
 }
 
+// The configuration before or after a restore, in the meter's records.
+QString KeepConfigurationForRestore(CtlCall& call, CtlSession& session, const QString& kind,
+                                    const QString& foundUid = QString()) {
+    const Catalogue& catalogue = session.context().catalogue;
+    return KeepConfigurationRecord(
+        session.context(), session.meter(), kind, BackupNumbers(),
+        [&call, &catalogue, &kind](int index, int count, const QString& n) {
+            call.output.step(QStringLiteral("%1 for the records: %2")
+                                 .arg(kind == RecordKind::ConfigurationFound ? QStringLiteral("as found")
+                                                                             : QStringLiteral("as left"),
+                                      ParamLabel(catalogue, n.toInt())),
+                             index, count);
+        },
+        foundUid);
+}
+
 CtlExit RunRestore(CtlCall& call) {
     if (call.arguments.size() != 1)
         return call.usage(QStringLiteral("restore takes the backup file"));
@@ -167,9 +183,13 @@ CtlExit RunRestore(CtlCall& call) {
     if (const CtlExit in = session.logIn(); in != CtlExit::Ok)
         return in;
     RestoreWatch watch{call.output, session.context().catalogue};
+    const QString foundUid = KeepConfigurationForRestore(call, session, RecordKind::ConfigurationFound);
     const RestoreResult result =
         RestoreConfigBackup(session.meter(), file.lines, watch.progress(), watch.mismatch());
     KeepRestoreRecord(session.context(), path, result);
+    FinishWriteRecords(session.context());
+    if (!foundUid.isEmpty())
+        KeepConfigurationForRestore(call, session, RecordKind::ConfigurationLeft, foundUid);
     call.output.result(
         {{QStringLiteral("file"), path},
          {QStringLiteral("lines"), result.done},

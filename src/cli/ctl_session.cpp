@@ -88,6 +88,8 @@ CtlExit CtlSession::finish() {
     if (finished_)
         return CtlExit::Ok;
     finished_ = true;
+    if (context_)
+        FinishWriteRecords(*context_);
     // Records that could not reach their store are not lost, but the user should know they wait.
     if (context_ && context_->records.waiting() > 0)
         output_.warning(QStringLiteral("%1 (%2) They go to the store when it answers again.")
@@ -109,7 +111,7 @@ CtlExit CtlSession::finish() {
 }
 
 ConfigMeter CtlSession::meter() {
-    return ConfigMeter::from(*context_);
+    return ConfigMeter::from(*context_, QStringLiteral("q7300ctl"));
 }
 
 MeterLink& CtlSession::link() {

@@ -90,7 +90,7 @@ ChangedRestoreResult RestoreChangedOnly(const ConfigMeter& meter, const QStringL
             break;
         }
         result.written << line;
-        if (!RestoreBackupLine(meter.link, line, mismatch, result))
+        if (!RestoreBackupLine(meter, line, mismatch, result))
             break;
     }
     return result;

@@ -1,5 +1,6 @@
 #include "config/backup_line.h"
 
+#include "config/config_meter.h"
 #include "config/typed_for_meter.h"
 #include "link/meter_link.h"
 #include "util/leading_number.h"
@@ -39,19 +40,19 @@ struct LineAttempt {
     QString lastReply;
 };
 
-LineAttempt RestoreLine(MeterLink& link, const QString& line) {
-    const QString write = BackupWriteCommand(line) + u'\r';
-    const QString readBack = BackupReadCommand(line) + u'\r';
+// Through the meter's own write and read, so each attempt goes on record with its read-back.
+LineAttempt RestoreLine(const ConfigMeter& meter, const QString& line) {
+    const QString write = BackupWriteCommand(line);
+    const QString readBack = BackupReadCommand(line);
     const double written = LeadingNumber(ValueOf(line));
     LineAttempt attempt;
     for (int i = 0; i < kAttempts && !attempt.verified; ++i) {
-        QString writeReply;
-        std::ignore = link.TransactAndSettle(write, writeReply);
-        link.WaitMs(kReadBackWaitMs);
-        QString reply;
-        const bool replied = link.MeterTransact(readBack, reply);
+        std::ignore = meter.write(write);
+        meter.link.WaitMs(kReadBackWaitMs);
+        // Empty when the meter did not answer.
+        const QString reply = meter.read(readBack);
         attempt.lastReply = reply;
-        attempt.verified = replied && ReadBackMatches(written, LeadingNumber(ValueOf(reply)));
+        attempt.verified = !reply.isEmpty() && ReadBackMatches(written, LeadingNumber(ValueOf(reply)));
     }
     return attempt;
 }
@@ -84,9 +85,9 @@ bool BackupValuesMatch(const QString& reference, const QString& other) {
     return reference == other;
 }
 
-bool RestoreBackupLine(MeterLink& link, const QString& line, const RestoreMismatch& mismatch,
+bool RestoreBackupLine(const ConfigMeter& meter, const QString& line, const RestoreMismatch& mismatch,
                        RestoreResult& result) {
-    const LineAttempt attempt = RestoreLine(link, line);
+    const LineAttempt attempt = RestoreLine(meter, line);
     ++result.done;
     if (!attempt.verified) {
         result.mismatched << line;
@@ -95,6 +96,6 @@ bool RestoreBackupLine(MeterLink& link, const QString& line, const RestoreMismat
             return false;
         }
     }
-    link.WaitMs(kLineWaitMs);
+    meter.link.WaitMs(kLineWaitMs);
     return true;
 }

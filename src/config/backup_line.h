@@ -38,5 +38,5 @@ bool BackupValuesMatch(const QString& reference, const QString& other);
 // One line of a restore: written, read back and written again up to three times until its value holds,
 // then the mismatch callback when it did not, and the pause before the next line. Counted in result;
 // false when the user stopped the restore at the mismatch.
-bool RestoreBackupLine(MeterLink& link, const QString& line, const RestoreMismatch& mismatch,
+bool RestoreBackupLine(const ConfigMeter& meter, const QString& line, const RestoreMismatch& mismatch,
                        RestoreResult& result);

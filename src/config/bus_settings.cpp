@@ -118,8 +118,7 @@ QString BusSettings::read(const char* command) const {
 
 void BusSettings::write(const QString& command) const {
     // A write that fails is not reported: the read-back that follows shows what the meter holds.
-    QString reply;
-    std::ignore = meter_.link.TransactAndSettle(command + u'\r', reply);
+    std::ignore = meter_.write(command);
 }
 
 void BusSettings::fillBauds(BusScreen& screen, const QList<BusListEntry>& entries) {

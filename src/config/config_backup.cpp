@@ -62,22 +62,29 @@ bool ConfirmBackupSave(const QString& path, Prompter& prompter) {
     return QFileInfo(folder).isDir() || OfferToCreateFolder(folder, prompter);
 }
 
-BackupSaveResult SaveConfigBackup(const ConfigMeter& meter, const QString& path, const QStringList& numbers,
-                                  const BackupSaveProgress& progress) {
-    BackupSaveResult result;
-    QStringList lines;
+ConfigurationRead ReadConfiguration(const ConfigMeter& meter, const QStringList& numbers,
+                                    const BackupSaveProgress& progress) {
+    ConfigurationRead read;
     const int count = static_cast<int>(numbers.size());
     for (int i = 0; i < count; ++i) {
         if (progress)
             progress(i, count, numbers.at(i));
-        // Each reply in a variable of its own: page updates run inside the wait.
-        QString reply;
-        if (!meter.link.MeterTransact(QStringLiteral("R ") + numbers.at(i) + u'\r', reply)) {
-            reply.clear();
-            result.unread << numbers.at(i);
-        }
-        lines << reply;
+        // Each reply in a variable of its own: page updates run inside the wait. Read through the meter, so
+        // the values are the ones a later write's record finds before it.
+        const QString reply = meter.read(QStringLiteral("R ") + numbers.at(i));
+        if (reply.isEmpty())
+            read.unread << numbers.at(i);
+        read.lines << reply;
     }
+    return read;
+}
+
+BackupSaveResult SaveConfigBackup(const ConfigMeter& meter, const QString& path, const QStringList& numbers,
+                                  const BackupSaveProgress& progress) {
+    BackupSaveResult result;
+    ConfigurationRead read = ReadConfiguration(meter, numbers, progress);
+    const QStringList& lines = read.lines;
+    result.unread = std::move(read.unread);
     const bool complete = result.unread.isEmpty();
     const QFileInfo existing(path);
     if (!complete && (existing.exists() || existing.isSymLink())) {
@@ -243,7 +250,7 @@ RestoreResult RestoreConfigBackup(const ConfigMeter& meter, const QStringList& l
         const QString& line = lines.at(i);
         if (progress)
             progress(i, count, line);
-        if (!RestoreBackupLine(meter.link, line, mismatch, result))
+        if (!RestoreBackupLine(meter, line, mismatch, result))
             break;
     }
     return result;

@@ -48,6 +48,15 @@ struct BackupSaveResult {
 // Called before each read: its place in the list (from 0), the list's length and the number as listed.
 using BackupSaveProgress = std::function<void(int index, int count, const QString& number)>;
 
+// The configuration as a backup holds it: the reply to each listed parameter's read ("R 022"), an empty
+// line for a read that failed.
+struct ConfigurationRead {
+    QStringList lines;
+    QStringList unread; // the numbers, as listed, whose read failed
+};
+ConfigurationRead ReadConfiguration(const ConfigMeter& meter, const QStringList& numbers,
+                                    const BackupSaveProgress& progress);
+
 // Reads every listed parameter ("R 022") and writes the replies to path. Nothing is written until every
 // read has been made, and the file is then put in place whole, so a save cut short leaves the file that
 // was there before as it was; a save in which any read failed never replaces an existing file.

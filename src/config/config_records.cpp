@@ -1,5 +1,6 @@
 #include "config/config_records.h"
 
+#include "link/reply_fields.h"
 #include "main/app_context.h"
 #include "records/record_origin.h"
 #include "util/text_file.h"
@@ -60,6 +61,31 @@ std::optional<NewRecord> RestoreRecord(const QString& serial, const QString& pat
                               {QStringLiteral("lines"), result.done},
                               {QStringLiteral("mismatched"), QJsonArray::fromStringList(result.mismatched)}};
     return NewRecord::make(serial, RecordKind::Restore, at, WithOrigin(content));
+}
+
+std::optional<NewRecord> ConfigurationRecord(const QString& serial, const QString& kind,
+                                             const QStringList& numbers, const ConfigurationRead& read,
+                                             const QDateTime& at, const QString& foundUid) {
+    if (serial.isEmpty())
+        return std::nullopt;
+    QJsonObject parameters;
+    for (qsizetype i = 0; i < numbers.size() && i < read.lines.size(); ++i)
+        if (!read.unread.contains(numbers[i]))
+            parameters.insert(numbers[i], ReplyText(read.lines[i], 6).trimmed().toString());
+    const QJsonObject content{{QStringLiteral("parameters"), parameters},
+                              {QStringLiteral("unread"), QJsonArray::fromStringList(read.unread)}};
+    return NewRecord::make(serial, kind, at, WithOrigin(content), foundUid);
+}
+
+QString KeepConfigurationRecord(AppContext& context, const ConfigMeter& meter, const QString& kind,
+                                const QStringList& numbers, const BackupSaveProgress& progress,
+                                const QString& foundUid) {
+    if (!context.records.inUse())
+        return QString();
+    const ConfigurationRead read = ReadConfiguration(meter, numbers, progress);
+    const auto record = ConfigurationRecord(ReadSerialNumber(context.link), kind, numbers, read,
+                                            context.clock.now(), foundUid);
+    return record ? context.records.keep(*record) : QString();
 }
 
 void KeepBackupRecord(AppContext& context, const QString& path, const BackupSaveResult& result) {

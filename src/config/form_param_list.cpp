@@ -168,7 +168,8 @@ void Form1::ReadServiceParam(qint32 number, qint32 slot) {
     const MeterWork::Scope operation(work_);
     ParamDef param = lists_.ServiceParamList[slot];
     param.Number = number;
-    const QString text = ::ReadServiceParam(ConfigMeter::from(ctx_), param);
+    const QString text =
+        ::ReadServiceParam(ConfigMeter::from(ctx_, QStringLiteral("parameter list window")), param);
     setCell(MSFlexGrid2, slot + kServiceGridFirstRow, kValueColumn, text);
 }
 
@@ -211,7 +212,7 @@ void Form1::scanTick() {
         return;
     QScopedValueRollback<bool> busy(scanBusy_, true);
     const MeterWork::Scope operation(work_);
-    const ConfigMeter meter = ConfigMeter::from(ctx_);
+    const ConfigMeter meter = ConfigMeter::from(ctx_, QStringLiteral("parameter list window"));
     for (const DisplayRowDef& row : ServiceVariables(lists_)) {
         // Switched off (or a list read or a change begun) inside the pass: the rest waits for the next one.
         if (!Timer3->isActive() || exitRequested_)
@@ -247,7 +248,7 @@ void Form1::changeClicked() {
         return;
     setCell(MSFlexGrid2, row, kValueColumn, typed);
     const qint32 number = lists_.ServiceParamList[*slot].Number;
-    WriteServiceParam(ConfigMeter::from(ctx_), number, typed);
+    WriteServiceParam(ConfigMeter::from(ctx_, QStringLiteral("parameter list window")), number, typed);
     ReadServiceParam(number, *slot);
     if (!exitRequested_)
         Timer3->start();
@@ -271,6 +272,7 @@ void Form1::unloadWhenIdle() {
     if (unloading_)
         return;
     unloading_ = true;
+    FinishWriteRecords(ctx_);
     emit unloaded();
     deleteLater();
 }

@@ -51,7 +51,8 @@ QLineEdit* Box(QWidget* parent, const char* name, const char* designText) {
 } // namespace
 
 Form_rs485::Form_rs485(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window), ctx_(context), settings_(ConfigMeter::from(context), context.prompter) {
+    : QWidget(parent, Qt::Window), ctx_(context),
+      settings_(ConfigMeter::from(context, QStringLiteral("serial bus window")), context.prompter) {
     setObjectName(QStringLiteral("Form_rs485"));
     setWindowTitle(QStringLiteral("Configure Serial Com"));
     buildLayout();
@@ -227,6 +228,7 @@ void Form_rs485::unloadWhenIdle() {
     if (unloading_)
         return;
     unloading_ = true;
+    FinishWriteRecords(ctx_);
     emit unloaded();
     deleteLater();
 }

@@ -84,7 +84,7 @@ void form_unit_select1::load() {
     const MeterWork::Scope operation(work_);
     setWindowTitle(Form_main::MainCaption());
     Loading = true;
-    OptionFlags = ReadOptionFlags(ConfigMeter::from(ctx_));
+    OptionFlags = ReadOptionFlags(ConfigMeter::from(ctx_, QStringLiteral("configuration window")));
     showOptionButtons();
 
     FlashOnMs = FlashOffMs = 1000;
@@ -150,6 +150,10 @@ void form_unit_select1::firstActivation() {
         // The frequency-output choice is the window's own, not the meter's: each load starts here.
         comboFrequencyOutput_->setCurrentIndex(ConfigLists::kUnitsPerPulse);
         applyPulseEnabling();
+
+        stage = QStringLiteral("Configuration as found");
+        writesAtFound_ = ctx_.writes.made;
+        foundUid_ = backup_->keepConfiguration(RecordKind::ConfigurationFound);
     } catch (const std::exception& error) {
         // Loading stays set: the next activation runs all of this again.
         reportIssue(stage + QStringLiteral(" issue:") + QString::fromLocal8Bit(error.what()));
@@ -160,7 +164,7 @@ void form_unit_select1::firstActivation() {
 
 void form_unit_select1::UpdateCfgScreen() {
     const MeterWork::Scope operation(work_);
-    const CfgScreen screen = ReadCfgScreen(ConfigMeter::from(ctx_));
+    const CfgScreen screen = ReadCfgScreen(ConfigMeter::from(ctx_, QStringLiteral("configuration window")));
     // Raised only while the refresh sets the gas list: a pick made during the reads is the user's and is
     // written. A refresh that failed before showing the gas keeps it raised until one succeeds.
     GasListUpdating = true;
@@ -174,19 +178,20 @@ void form_unit_select1::UpdateCfgScreen() {
 
 void form_unit_select1::updateProcessVariables() {
     const MeterWork::Scope operation(work_);
-    showChanges(ReadProcessVariables(ConfigMeter::from(ctx_)));
+    showChanges(ReadProcessVariables(ConfigMeter::from(ctx_, QStringLiteral("configuration window"))));
 }
 
 void form_unit_select1::UpdateFreqValues() {
     const MeterWork::Scope operation(work_);
     ScreenChanges changes;
-    ReadFreqValues(ConfigMeter::from(ctx_), changes);
+    ReadFreqValues(ConfigMeter::from(ctx_, QStringLiteral("configuration window")), changes);
     showChanges(changes);
 }
 
 void form_unit_select1::updateAlarms() {
     const MeterWork::Scope operation(work_);
-    const AlarmLabels alarms = ReadConfigAlarms(ConfigMeter::from(ctx_));
+    const AlarmLabels alarms =
+        ReadConfigAlarms(ConfigMeter::from(ctx_, QStringLiteral("configuration window")));
     QStringList texts = AlarmTexts(lblAlarms_);
     ApplyAlarmLabels(alarms, texts);
     ShowAlarmTexts(lblAlarms_, texts);
@@ -206,7 +211,7 @@ void form_unit_select1::updateAlarms() {
 void form_unit_select1::UpdatePasswordLevel() {
     const MeterWork::Scope operation(work_);
     findChild<QLabel*>(QStringLiteral("lblPasswordLevel"))
-        ->setText(ReadPasswordLevel(ConfigMeter::from(ctx_)));
+        ->setText(ReadPasswordLevel(ConfigMeter::from(ctx_, QStringLiteral("configuration window"))));
 }
 
 void form_unit_select1::EnableWaitFlashMessage(int onMs, int offMs) {
@@ -313,6 +318,11 @@ void form_unit_select1::shutDownTick() {
     unloading_ = true;
     tmrShutDown_->stop();
     timerMsgFlash_->stop();
+    // The configuration as left when anything was written (its reads are the read-backs of the writes still
+    // waiting for one), then the visit's remaining writes on record.
+    if (!foundUid_.isEmpty() && ctx_.writes.made != writesAtFound_)
+        backup_->keepConfiguration(RecordKind::ConfigurationLeft, foundUid_);
+    FinishWriteRecords(ctx_);
     ctx_.flags.ConfigWindowOpen = false;
     hide();
     emit unloaded();

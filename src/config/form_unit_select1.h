@@ -152,6 +152,8 @@ private:
     QLabel* lblParmProgress_ = nullptr;
     QProgressBar* prgParmProgress_ = nullptr; // beside lblParmProgress during a save or restore
     ConfigBackupButtons* backup_ = nullptr;   // save, recall, reset total, reset CRC
+    QString foundUid_;                        // the visit's configuration as found, in the records
+    int writesAtFound_ = 0;                   // the writes made before it was read
     QPushButton* commandKfactorTable_ = nullptr;
     QPushButton* commandDetails_ = nullptr;
     QPushButton* commandRs485_ = nullptr;

@@ -73,6 +73,23 @@ ConfigBackupButtons::ConfigBackupButtons(AppContext& context, form_unit_select1&
     }
 }
 
+QString ConfigBackupButtons::keepConfiguration(const QString& kind, const QString& foundUid) {
+    if (!ctx_.records.inUse())
+        return QString();
+    Running running(*this);
+    const QString list = window_.saveParamList().isEmpty() ? BuildSaveParamList() : window_.saveParamList();
+    BusyPointer hourglass;
+    const QString uid = KeepConfigurationRecord(
+        ctx_, ConfigMeter::from(ctx_, QStringLiteral("configuration window")), kind, SplitSaveParamList(list),
+        [this](int index, int count, const QString& number) {
+            showProgress(QStringLiteral("Reading parm ") + number + QStringLiteral(" for the records"), index,
+                         count);
+        },
+        foundUid);
+    hideProgress();
+    return uid;
+}
+
 void ConfigBackupButtons::saveClicked() {
     if (busy_)
         return;
@@ -86,7 +103,7 @@ void ConfigBackupButtons::saveClicked() {
     {
         BusyPointer hourglass;
         result = SaveConfigBackup(
-            ConfigMeter::from(ctx_), path, SplitSaveParamList(list),
+            ConfigMeter::from(ctx_, QStringLiteral("configuration window")), path, SplitSaveParamList(list),
             [this](int index, int count, const QString& number) {
                 showProgress(QStringLiteral("Saving parm ") + number + QStringLiteral(" ...."), index, count);
             });
@@ -121,12 +138,14 @@ void ConfigBackupButtons::recallClicked() {
     // The window's live values pause, so the restore has the meter to itself; the main window stays paused
     // as long as the configuration window is open anyway.
     auto* pageTimer = window_.findChild<QTimer*>(QStringLiteral("Timer_page_update"));
+    pageTimer->stop();
+    const QString foundUid = keepConfiguration(RecordKind::ConfigurationFound);
     {
         BusyPointer hourglass;
         window_.EnableWaitFlashMessage(1000, 500);
         pageTimer->stop();
         const RestoreResult restored = RestoreConfigBackup(
-            ConfigMeter::from(ctx_), file.lines,
+            ConfigMeter::from(ctx_, QStringLiteral("configuration window")), file.lines,
             [this](int index, int count, const QString& line) {
                 showProgress(QStringLiteral("Downloading parm: ") + line, index, count);
             },
@@ -138,10 +157,13 @@ void ConfigBackupButtons::recallClicked() {
                            : MismatchChoice::Continue;
             });
         KeepRestoreRecord(ctx_, path, restored);
+        FinishWriteRecords(ctx_);
         hideProgress();
         window_.DisableWaitFlashMessage();
         window_.UpdateCfgScreen();
     }
+    if (!foundUid.isEmpty())
+        keepConfiguration(RecordKind::ConfigurationLeft, foundUid);
     pageTimer->start();
 }
 
@@ -159,7 +181,7 @@ void ConfigBackupButtons::resetCrcClicked() {
     Running running(*this);
     if (ctx_.prompter.message(kResetCrcQuestion, kAppTitle, PromptButtons::OkCancel) != PromptAnswer::Ok)
         return;
-    if (!ResetCrc(ConfigMeter::from(ctx_)))
+    if (!ResetCrc(ConfigMeter::from(ctx_, QStringLiteral("configuration window"))))
         ctx_.prompter.message(QStringLiteral("No response detected"), kAppTitle, PromptButtons::Ok);
 }
 

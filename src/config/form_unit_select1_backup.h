@@ -28,6 +28,10 @@ public:
     // A save, restore or reset is running (perhaps waiting for the user's answer).
     bool busy() const { return busy_; }
 
+    // Reads the configuration for the meter's records, as found (foundUid empty) or as left after the
+    // as-found record foundUid, showing its progress; the record's uid, empty when none was kept.
+    QString keepConfiguration(const QString& kind, const QString& foundUid = QString());
+
 signals:
     // A step of a save or restore has been shown in the progress label and bar: its text, the steps done
     // and the number of steps.

@@ -103,7 +103,8 @@ void form_unit_select1::editSetting(const SettingEditor& editor) {
     const std::optional<double> value = askNumber(editor.prompt, editor.title);
     if (!value)
         return;
-    showChanges(RunSettingEditor(ConfigMeter::from(ctx_), editor, *value));
+    showChanges(
+        RunSettingEditor(ConfigMeter::from(ctx_, QStringLiteral("configuration window")), editor, *value));
     if (editor.then == EditorThen::FreqValues)
         UpdateFreqValues();
     else if (editor.then == EditorThen::CfgScreen)
@@ -118,7 +119,7 @@ void form_unit_select1::editPipeSize(QLineEdit* box) {
     if (!value)
         return;
     box->setText(PipeSizeTypedText(typed, units));
-    box->setText(RunPipeSizeEditor(ConfigMeter::from(ctx_), *value));
+    box->setText(RunPipeSizeEditor(ConfigMeter::from(ctx_, QStringLiteral("configuration window")), *value));
 }
 
 void form_unit_select1::editPassword(QLineEdit* box) {
@@ -130,7 +131,8 @@ void form_unit_select1::editPassword(QLineEdit* box) {
     // The message never repeats the password.
     if (!CheckTypedForMeter(password, ctx_.prompter))
         return;
-    box->setText(RunPasswordEditor(ConfigMeter::from(ctx_), password));
+    box->setText(
+        RunPasswordEditor(ConfigMeter::from(ctx_, QStringLiteral("configuration window")), password));
 }
 
 void form_unit_select1::editGasPercent(int index) {
@@ -142,7 +144,8 @@ void form_unit_select1::editGasPercent(int index) {
     QStringList boxTexts(GasMix::kBoxes);
     for (QLineEdit* box : findChildren<QLineEdit*>(QStringLiteral("Text_mix_pct")))
         boxTexts[box->property("index").toInt()] = box->text();
-    showChanges(RunGasPercentEditor(ConfigMeter::from(ctx_), index, *value, boxTexts));
+    showChanges(RunGasPercentEditor(ConfigMeter::from(ctx_, QStringLiteral("configuration window")), index,
+                                    *value, boxTexts));
     UpdateCfgScreen();
 }
 
@@ -163,7 +166,7 @@ void form_unit_select1::listPicked(QComboBox* list, int position) {
     }
     if (selection->disablesList)
         list->setEnabled(false);
-    WriteSelection(ConfigMeter::from(ctx_), *selection, position);
+    WriteSelection(ConfigMeter::from(ctx_, QStringLiteral("configuration window")), *selection, position);
     if (selection->then == SelectionThen::Refresh)
         UpdateCfgScreen();
     if (selection->disablesList)
@@ -172,7 +175,8 @@ void form_unit_select1::listPicked(QComboBox* list, int position) {
 
 void form_unit_select1::changeUnit(QComboBox* list, const SettingSelection& selection, int position) {
     setUnitListsEnabled(false);
-    const int reported = ChangeUnit(ConfigMeter::from(ctx_), selection, position);
+    const int reported =
+        ChangeUnit(ConfigMeter::from(ctx_, QStringLiteral("configuration window")), selection, position);
     // A unit the meter refused snaps back; setting the entry sends nothing.
     list->setCurrentIndex(reported);
     list->setProperty(kShownEntry, reported);
@@ -197,6 +201,7 @@ void form_unit_select1::gasPicked(int position) {
         return;
     }
     const MeterWork::Scope operation(work_);
-    WriteGasChoice(ConfigMeter::from(ctx_), list->itemData(position).toInt());
+    WriteGasChoice(ConfigMeter::from(ctx_, QStringLiteral("configuration window")),
+                   list->itemData(position).toInt());
     UpdateCfgScreen();
 }

@@ -7,6 +7,7 @@
 #include "main/data_log_state.h"
 #include "main/live_values.h"
 #include "main/main_procedures.h"
+#include "main/meter_write_state.h"
 #include "platform/prompter.h"
 #include "platform/spreadsheet_host.h"
 #include "records/record_keeper.h"
@@ -61,6 +62,7 @@ struct AppContext {
     ValueSchedule values;         // the main window's live-value refresh
     SpreadsheetHost spreadsheets; // the office for certificates and logs, started on first use
     RecordKeeper records;         // the meters' records; keeps nothing until main() names the store
+    MeterWriteState writes;       // the writes on their way to the records
     // Shows a finished document (a PDF, a workbook) in the desktop's program for it; false when there is
     // none.
     std::function<bool(const QString& path)> openDocument;

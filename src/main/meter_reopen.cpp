@@ -15,6 +15,7 @@ ReopenedMeter TakeReopenedMeter(AppContext& context) {
         return result;
     }
     context.checkedReopens = reopens;
+    context.writes.serial.clear();
     if (check.sameMeter) {
         result.kind = ReopenedMeter::Kind::SameMeter;
         context.identity.SimulationLocked = check.identity.SimulationLocked;

@@ -4,6 +4,7 @@
 #include "config/config_backup.h"
 #include "config/config_rig.h"
 #include "config/save_param_list.h"
+#include "records/records_store.h"
 #include "support/small_disk.h"
 #include "util/text_file.h"
 
@@ -115,6 +116,38 @@ private slots:
         QVERIFY2(run.err.contains(QStringLiteral("line 2 did not read back: R 29 .7")), qPrintable(run.err));
         QCOMPARE(run.objects().value(0)["mismatched"].toVariant().toStringList(), QStringList{"R 29 .7"});
         QVERIFY(meter.window.sim.writes().contains(QStringLiteral("S 36 1")));
+
+        // On record: the configuration as found, each write (the refused line's three attempts each) with
+        // what it found and whether it held, the restore, and the configuration as left, which names the one
+        // found.
+        RecordsLocation location;
+        location.path = meter.config.filePath(QStringLiteral("data/Q7300View/records.sqlite"));
+        RecordsStore store;
+        QCOMPARE(store.open(location), QString());
+        const QList<MeterRecord> records = *store.records(QString(), nullptr);
+        QStringList kinds;
+        QStringList writes;
+        for (const MeterRecord& record : records) {
+            kinds << record.kind;
+            const QJsonObject content = record.content();
+            if (record.kind == RecordKind::Write)
+                writes << QStringLiteral("%1=%2 %3 %4")
+                              .arg(content["parameter"].toInt())
+                              .arg(content["sent"].toString(),
+                                   content["held"].toBool() ? QStringLiteral("held")
+                                                            : QStringLiteral("refused"),
+                                   content["from"].toString());
+        }
+        QCOMPARE(kinds, (QStringList{RecordKind::ConfigurationFound, RecordKind::Write, RecordKind::Write,
+                                     RecordKind::Write, RecordKind::Write, RecordKind::Write,
+                                     RecordKind::Restore, RecordKind::ConfigurationLeft}));
+        QCOMPARE(writes,
+                 (QStringList{"22=3 held q7300ctl", "29=.7 refused q7300ctl", "29=.7 refused q7300ctl",
+                              "29=.7 refused q7300ctl", "36=1 held q7300ctl"}));
+        QCOMPARE(records[6].content()["result"].toString(), QString("restored with mismatches"));
+        QCOMPARE(records[7].linkUid, records[0].uid);
+        QCOMPARE(records[7].content()["parameters"].toObject()["036"].toString(), QString("1"));
+        QCOMPARE(records[0].content()["parameters"].toObject().size(), BackupNumbers().size());
     }
 
     // A file is checked whole before anything is written: a refused line names itself and writes nothing.

@@ -40,7 +40,9 @@ struct ConfigRig {
         sim.meter->clearTranscript();
         return true;
     }
-    ConfigMeter meter() { return {*sim.link, *reads, identity, access}; }
+    ConfigMeter meter() {
+        return {*sim.link, *reads, identity, access, nullptr, nullptr, nullptr, QString()};
+    }
     void set(int number, const char* value) { sim.meter->setParam(number, value); }
 
     // The writes the meter received: none may come from a refresh.

@@ -2,6 +2,7 @@
 // its editor, a user's pick in a list writes, and what the meter kept is shown afterwards.
 #include "config/setting_editors.h"
 #include "config_window_rig.h"
+#include "records/records_store.h"
 #include "support/indexed_child.h"
 #include "support/wheel.h"
 #include "util/number_format.h"
@@ -336,6 +337,41 @@ private slots:
     }
 
     // Exit pressed while a unit change waits for the meter: the change and its refresh end first.
+    // A visit on record: the configuration as found once the window has read it, each write from the
+    // window, and the configuration as left, naming the one found, when the window closes.
+    void aVisitGoesOnRecord() {
+        ConfigWindowRig rig;
+        QTemporaryDir dir;
+        RecordsLocation location;
+        location.path = dir.filePath("records.sqlite");
+        rig.f.ctx->records.useStore(location, QString(), dir.filePath("waiting.sqlite"));
+        QPointer<form_unit_select1> window = rig.configure();
+        QVERIFY(window);
+        const auto kept = [&location] {
+            RecordsStore store;
+            return store.open(location).isEmpty()
+                       ? store.records(QString(), nullptr).value_or(QList<MeterRecord>())
+                       : QList<MeterRecord>();
+        };
+        QTRY_COMPARE(kept().size(), 1);
+        QCOMPARE(kept()[0].kind, RecordKind::ConfigurationFound);
+        Pick(List(window, "Combo_flo_unit"), 2);
+        window->findChild<QPushButton*>("Command_exit")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 15000);
+        const QList<MeterRecord> records = kept();
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records[1].kind, RecordKind::Write);
+        const QJsonObject write = records[1].content();
+        QCOMPARE(write["parameter"].toInt(), 22);
+        QCOMPARE(write["sent"].toString(), QString("2"));
+        QCOMPARE(write["from"].toString(), QString("configuration window"));
+        QVERIFY(write["held"].toBool());
+        QCOMPARE(records[2].kind, RecordKind::ConfigurationLeft);
+        QCOMPARE(records[2].linkUid, records[0].uid);
+        QCOMPARE(records[2].content()["parameters"].toObject()["022"].toString(), QString("2"));
+        QVERIFY(records[0].content()["parameters"].toObject()["022"].toString() != QString("2"));
+    }
+
     void exitDuringAUnitChangeWaits() {
         ConfigWindowRig rig;
         QPointer<form_unit_select1> window = rig.configure();

@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -157,6 +159,35 @@ private slots:
         auto* errorBox = f.window->findChild<QLineEdit*>("text_comm_error");
         QVERIFY(errorBox->isHidden());
         QTRY_COMPARE(errorBox->text(), QString("12: No Response Detected"));
+    }
+
+    // Records that cannot reach their store are counted in the status line, with the reason as its tip, and
+    // tried again on a timer that runs only while any wait.
+    void recordsWaitingShowInTheStatusLine() {
+        MainFixture f;
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("store")); // the store's folder cannot be made
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        RecordsLocation away;
+        away.path = dir.filePath("store/records.sqlite");
+        f.ctx->records.useStore(away, QString(), dir.filePath("waiting.sqlite"));
+        auto* label = f.window->findChild<QLabel*>("lblStatusRecords");
+        auto* timer = f.window->findChild<QTimer*>("tmrRecords");
+        QVERIFY(label && timer);
+        QVERIFY(label->isHidden());
+        QVERIFY(!timer->isActive());
+        for (int n = 1; n <= 2; ++n)
+            f.ctx->records.keep(
+                NewRecord::make("Q7300-0042", RecordKind::Write, QDateTime::currentDateTime(), {}));
+        QCOMPARE(label->text(), QString("records: 2 waiting"));
+        QVERIFY(!label->isHidden());
+        QVERIFY2(label->toolTip().contains("cannot be opened"), qPrintable(label->toolTip()));
+        QVERIFY(timer->isActive());
+        QVERIFY(QFile::remove(dir.filePath("store")));
+        QVERIFY(f.ctx->records.sendWaiting(true));
+        QVERIFY(label->isHidden());
+        QVERIFY(!timer->isActive());
     }
 
     void errorListShowsTheCodes() {
