@@ -88,7 +88,7 @@ if [ "$office" = office ]; then
     # namespace of this test's own. The verification runs; the certificate says what is missing and is not
     # reported as made.
     if unshare --mount true 2>/dev/null; then
-        unshare --mount bash -c 'mount -t tmpfs none /usr/lib/libreoffice && shift && "$@"' _ \
+        unshare --mount bash -c 'mount -t tmpfs none /usr/lib/libreoffice && "$@"' _ \
             "$prefix/bin/q7300ctl" --port COM3 --quiet zero-verify --log "$scratch/bare/zero.txt" \
             --certificate >"$scratch/bare.out" 2>&1 && fail "a certificate without LibreOffice was reported made"
         grep -q "LibreOffice is not installed" "$scratch/bare.out" ||
