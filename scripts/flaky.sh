@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs every test program N times (default 20) as the environment has it and under the decimal-comma
-# locale, then the same again with a CPU load beside it, and prints a table of runs and failures per test
+# Runs each test program N times (default 20) as the environment has it and under the decimal-comma
+# locale, and the same again with a CPU load beside it, and prints a table of runs and failures per test
 # program. Exits 1 when any run failed. A test that passes or fails by the machine's load shows up here
 # long before it blocks a landing.
 #
 #   scripts/flaky.sh [N] [REGEX]      REGEX picks test programs by their ctest name (all by default)
+#   FLAKY_RESULTS=folder scripts/flaky.sh   keeps each program's counts there and skips those it holds
 #
 # Each failed run's output is kept in build/flaky/<program>.<pass>.<run>.log.
 set -euo pipefail
@@ -49,16 +50,28 @@ stop_load() {
 }
 trap stop_load EXIT
 
-for pass in "${passes[@]}"; do
-    stop_load
-    if [[ "$pass" == loaded* ]]; then
-        stress-ng --cpu 2 --quiet &
-        load_pid=$!
+# FLAKY_RESULTS names a folder that keeps each finished program's counts, so a run stopped part way goes on
+# where it was: a program with its counts there is not run again.
+results=${FLAKY_RESULTS:-}
+[ -z "$results" ] || mkdir -p "$results"
+
+for program in "${programs[@]}"; do
+    row="$results/$program.counts"
+    if [ -n "$results" ] && [ -f "$row" ]; then
+        read -r -a counts <"$row"
+        for i in "${!passes[@]}"; do failures["$program|${passes[$i]}"]=${counts[$i]}; done
+        echo "$program: kept from an earlier run (${counts[*]})"
+        continue
     fi
-    locale_env=()
-    [[ "$pass" == *de_DE ]] && locale_env=(LC_ALL=de_DE.UTF-8)
-    echo "Pass '$pass': ${#programs[@]} programs, $runs runs each"
-    for program in "${programs[@]}"; do
+    counts=()
+    for pass in "${passes[@]}"; do
+        stop_load
+        if [[ "$pass" == loaded* ]]; then
+            stress-ng --cpu 2 --quiet &
+            load_pid=$!
+        fi
+        locale_env=()
+        [[ "$pass" == *de_DE ]] && locale_env=(LC_ALL=de_DE.UTF-8)
         count=0
         for ((run = 1; run <= runs; ++run)); do
             out="$log_dir/$program.${pass// /_}.$run.log"
@@ -70,10 +83,12 @@ for pass in "${passes[@]}"; do
             fi
         done
         failures["$program|$pass"]=$count
-        ((count == 0)) || echo "  $program: $count of $runs failed"
+        counts+=("$count")
+        echo "$program, $pass: $count of $runs failed"
     done
+    stop_load
+    [ -z "$results" ] || echo "${counts[*]}" >"$row"
 done
-stop_load
 
 status=0
 printf '\n%-48s' "test program ($runs runs a pass)"
