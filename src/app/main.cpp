@@ -173,6 +173,7 @@ int main(int argc, char* argv[]) {
         context.records.useStore(demoStore, QString(),
                                  folder.filePath(QStringLiteral("demo-records-waiting.sqlite")));
     }
+    context.records.sendInBackground();
 
     Form_main window(context);
     // Declared after the main window, so the chart windows go before the window whose trends they share.

@@ -120,10 +120,27 @@ const QCommandLineOption
                  QStringLiteral("Read each line's parameter first and write only those the "
                                 "meter does not hold."));
 
+// The configuration before or after a restore, in the meter's records.
+QString KeepConfigurationForRestore(CtlCall& call, CtlSession& session, const QString& kind,
+                                    const QString& foundUid = QString()) {
+    const Catalogue& catalogue = session.context().catalogue;
+    return KeepConfigurationRecord(
+        session.context(), session.meter(), kind, BackupNumbers(),
+        [&call, &catalogue, &kind](int index, int count, const QString& n) {
+            call.output.step(QStringLiteral("%1 for the records: %2")
+                                 .arg(kind == RecordKind::ConfigurationFound ? QStringLiteral("as found")
+                                                                             : QStringLiteral("as left"),
+                                      ParamLabel(catalogue, n.toInt())),
+                             index, count);
+        },
+        foundUid);
+}
+
 // Only the lines the meter does not hold are written: the meter's memory sees no needless writes, and an
 // unchanged configuration is confirmed by reads alone.
 CtlExit RestoreChanged(CtlCall& call, CtlSession& session, const QString& path, const QStringList& lines) {
     RestoreWatch watch{call.output, session.context().catalogue};
+    const QString foundUid = KeepConfigurationForRestore(call, session, RecordKind::ConfigurationFound);
     CtlExit login = CtlExit::Ok;
     const ChangedRestoreResult result =
         RestoreChangedOnly(session.meter(), lines, watch.progress(), watch.mismatch(), [&session, &login] {
@@ -133,6 +150,10 @@ CtlExit RestoreChanged(CtlCall& call, CtlSession& session, const QString& path, 
     if (login != CtlExit::Ok)
         return login;
     KeepRestoreRecord(session.context(), path, result);
+    FinishWriteRecords(session.context());
+    // A meter that held every line is as it was found: no second reading of it.
+    if (!foundUid.isEmpty() && !result.written.isEmpty())
+        KeepConfigurationForRestore(call, session, RecordKind::ConfigurationLeft, foundUid);
     for (const QString& line : result.written)
         call.output.progress(QStringLiteral("Changed: ") + line);
     QString text =
@@ -150,22 +171,6 @@ CtlExit RestoreChanged(CtlCall& call, CtlSession& session, const QString& path, 
                         {QStringLiteral("mismatched"), QJsonArray::fromStringList(result.mismatched)}},
                        text);
     return result.mismatched.isEmpty() ? CtlExit::Ok : CtlExit::MeterFailed;
-}
-
-// The configuration before or after a restore, in the meter's records.
-QString KeepConfigurationForRestore(CtlCall& call, CtlSession& session, const QString& kind,
-                                    const QString& foundUid = QString()) {
-    const Catalogue& catalogue = session.context().catalogue;
-    return KeepConfigurationRecord(
-        session.context(), session.meter(), kind, BackupNumbers(),
-        [&call, &catalogue, &kind](int index, int count, const QString& n) {
-            call.output.step(QStringLiteral("%1 for the records: %2")
-                                 .arg(kind == RecordKind::ConfigurationFound ? QStringLiteral("as found")
-                                                                             : QStringLiteral("as left"),
-                                      ParamLabel(catalogue, n.toInt())),
-                             index, count);
-        },
-        foundUid);
 }
 
 CtlExit RunRestore(CtlCall& call) {

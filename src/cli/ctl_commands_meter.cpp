@@ -222,8 +222,9 @@ QList<CtlCommand> MeterCommands() {
                                           "Q7300_PASSWORD=... q7300ctl reset-total --yes"),
                            {kYes},
                            [](CtlCall& call) {
-                               return RunMeterAction(call, QStringLiteral("total reset"),
-                                                     [](CtlSession& s) { return ResetTotal(s.link()); });
+                               return RunMeterAction(call, QStringLiteral("total reset"), [](CtlSession& s) {
+                                   return ResetTotal(s.link(), s.meter().recording());
+                               });
                            }};
     commands << CtlCommand{
         QStringLiteral("reset-crc"),

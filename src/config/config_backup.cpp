@@ -17,12 +17,6 @@
 #include <cmath>
 #include <optional>
 
-namespace {
-
-constexpr double kTolerance = 0.01;
-
-} // namespace
-
 QStringList SplitSaveParamList(const QString& list) {
     QStringList numbers;
     qsizetype pos = 0;
@@ -236,12 +230,6 @@ QString BackupFileError(const BackupFileCheck& check, const QString& path) {
     return readError;
 }
 
-bool ReadBackMatches(double written, double readBack) {
-    if (written == 0)
-        return readBack == 0;
-    return std::fabs(written - readBack) / std::fabs(written) <= kTolerance;
-}
-
 RestoreResult RestoreConfigBackup(const ConfigMeter& meter, const QStringList& lines,
                                   const RestoreProgress& progress, const RestoreMismatch& mismatch) {
     RestoreResult result;
@@ -263,5 +251,6 @@ QString RestoreMismatchText(const QString& line, const QString& lastReply) {
 
 bool ResetCrc(const ConfigMeter& meter) {
     QString reply;
+    meter.recording().noteCommand(meter.link, QStringLiteral("S 57 159"));
     return meter.link.TransactAndSettle(QStringLiteral("S 57 159\r"), reply);
 }

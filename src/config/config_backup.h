@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/write_recording.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -106,10 +108,6 @@ BackupFileCheck CheckBackupFile(const QString& path, const QStringList& allowed)
 
 // The message for a file that is not restored ("File Not Found", or the read error with the line refused).
 QString BackupFileError(const BackupFileCheck& check, const QString& path);
-
-// Whether a value read back stands for the one written: exactly 0 for 0, otherwise within 1 % of the
-// written value's magnitude (so a negative value is verified as well as a positive one).
-bool ReadBackMatches(double written, double readBack);
 
 enum class MismatchChoice { Continue, Stop };
 // Called before each line is restored (or, by the comparisons, read): its place (from 0), the number of

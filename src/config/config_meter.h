@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/write_recording.h"
+
 #include <QString>
 
 class Clock;
@@ -35,11 +37,10 @@ struct ConfigMeter {
     QString write(const QString& command) const;
     // The writes still waiting for a read-back go on record without one.
     void finishWrites() const;
+    // Where this meter's writes go on record, for procedures that talk to the link themselves.
+    WriteRecording recording() const;
 
 private:
     void noteRead(const QString& command, const QString& reply) const;
     void noteWrite(const QString& command) const;
 };
-
-// ConfigMeter::finishWrites for the program's context: a window closing, a command ending.
-void FinishWriteRecords(AppContext& context);

@@ -171,7 +171,7 @@ void ConfigBackupButtons::resetTotalClicked() {
     if (busy_)
         return;
     Running running(*this);
-    if (!ResetTotal(ctx_.link))
+    if (!ResetTotal(ctx_.link, WriteRecording::from(ctx_, QStringLiteral("configuration window"))))
         ctx_.prompter.message(QStringLiteral("No response detected"), kAppTitle, PromptButtons::Ok);
 }
 

@@ -83,8 +83,11 @@ QString ServiceParamText(const QString& reply, const ParamDef& param, const Curr
 
 QString ReadServiceParam(const ConfigMeter& meter, const ParamDef& param) {
     QString reply;
-    if (!meter.link.MeterTransact(ServiceReadCommand(param.Number) + u'\r', reply))
+    const QString command = ServiceReadCommand(param.Number);
+    if (!meter.link.MeterTransact(command + u'\r', reply))
         return kNoReply + reply;
+    // The list's read after a write is that write's read-back.
+    meter.recording().noteRead(meter.link, command, reply);
     meter.reads.askAboutNan(param.Number, reply);
     return ServiceParamText(reply, param, meter.reads.units());
 }
@@ -126,9 +129,7 @@ ServiceVariableCells ReadServiceVariable(const ConfigMeter& meter, const Display
 }
 
 void WriteServiceParam(const ConfigMeter& meter, qint32 number, const QString& typed) {
-    QString reply;
-    std::ignore = meter.link.TransactAndSettle(
-        QStringLiteral("S %1 ").arg(number, 3, 10, QLatin1Char('0')) + typed + u'\r', reply);
+    std::ignore = meter.write(QStringLiteral("S %1 ").arg(number, 3, 10, QLatin1Char('0')) + typed);
 }
 
 int ServiceParamCount(const ServiceLists& lists) {

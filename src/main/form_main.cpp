@@ -627,7 +627,7 @@ void Form_main::resetTotalClicked() {
         return;
     if (!passGate())
         return;
-    if (!ResetTotal(ctx_.link))
+    if (!ResetTotal(ctx_.link, WriteRecording::from(ctx_, QStringLiteral("main window"))))
         ctx_.prompter.message(QStringLiteral("No response detected"), kAppTitle, PromptButtons::Ok);
 }
 

@@ -66,8 +66,9 @@ QString ResetTotalQuestion(const QString& total, const QString& elapsedTime) {
            QStringLiteral(" to zero. They cannot be brought back.  OK to proceed ?");
 }
 
-bool ResetTotal(MeterLink& link) {
+bool ResetTotal(MeterLink& link, const WriteRecording& recording) {
     QString reply;
+    recording.noteCommand(link, QStringLiteral("S 57 2"));
     return link.TransactAndSettle(QStringLiteral("S 57 2\r"), reply);
 }
 

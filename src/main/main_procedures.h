@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/alarm_decoding.h"
+#include "main/write_recording.h"
 
 #include <QString>
 
@@ -50,7 +51,7 @@ StatusRead ReadStatusWord(MeterLink& link);
 AlarmLabels ReadMainAlarms(MeterLink& link);
 
 // Resets the total and the elapsed time (action 2 on parameter 57); false when the meter did not answer.
-[[nodiscard]] bool ResetTotal(MeterLink& link);
+[[nodiscard]] bool ResetTotal(MeterLink& link, const WriteRecording& recording);
 
 // The question before the reset: the total is the meter's record of the gas delivered, so the figures that
 // will be lost are named, as last shown; a figure not read (empty) is left out.

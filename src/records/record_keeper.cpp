@@ -1,9 +1,19 @@
 #include "records/record_keeper.h"
 
+#include "records/record_sender_thread.h"
+
 #include <QFileInfo>
+
+RecordKeeper::RecordKeeper(SteadyClock steady) : steady_(std::move(steady)) {}
+
+// The sender goes first: it may still be handing its last records to the queue file.
+RecordKeeper::~RecordKeeper() {
+    sender_.reset();
+}
 
 void RecordKeeper::useStore(std::optional<RecordsLocation> store, QString storeProblem,
                             const QString& queuePath) {
+    sender_.reset();
     inUse_ = true;
     location_ = std::move(store);
     locationProblem_ = std::move(storeProblem);
@@ -14,6 +24,29 @@ void RecordKeeper::useStore(std::optional<RecordsLocation> store, QString storeP
     if (QFileInfo::exists(queuePath_))
         if (const QString error = queue_.open(queuePath_); !error.isEmpty())
             problem_ = error;
+    if (background_)
+        startSender();
+}
+
+void RecordKeeper::sendInBackground() {
+    background_ = true;
+    if (inUse_)
+        startSender();
+}
+
+void RecordKeeper::startSender() {
+    sender_.reset();
+    // Both threads see the same file: it is made now, so the sender finds the records put in it later.
+    if (!queue_.isOpen())
+        if (const QString error = queue_.open(queuePath_); !error.isEmpty())
+            problem_ = error;
+    sender_ = std::make_unique<RecordSenderThread>(location_, locationProblem_, queuePath_, steady_,
+                                                   [this] { changed(); });
+}
+
+void RecordKeeper::changed() const {
+    if (changed_)
+        changed_();
 }
 
 void UseChosenStore(RecordKeeper& keeper, const QString& settingUrl, const QString& applicationName) {
@@ -74,17 +107,28 @@ void RecordKeeper::park(const NewRecord& record) {
 QString RecordKeeper::keep(const NewRecord& record) {
     if (!inUse_)
         return record.uid;
+    if (sender_) {
+        if (queue_.isOpen() && queue_.add(record).isEmpty())
+            sender_->wake(false);
+        else
+            sender_->hand(record);
+        changed();
+        return record.uid;
+    }
     // Records reach a meter's chain in the order they were made: a new one goes behind those waiting.
     if (!sendWaiting() || !sendOne(record))
         park(record);
-    if (changed_)
-        changed_();
+    changed();
     return record.uid;
 }
 
 bool RecordKeeper::sendWaiting(bool force) {
     if (!inUse_)
         return true;
+    if (sender_) {
+        sender_->wake(force);
+        return waiting() == 0;
+    }
     if (force)
         failedAt_.reset();
     const int before = waiting();
@@ -104,18 +148,24 @@ bool RecordKeeper::sendWaiting(bool force) {
             queue_.remove(place);
         }
     }
-    if (changed_ && waiting() != before)
-        changed_();
+    if (waiting() != before)
+        changed();
     return waiting() == 0;
 }
 
 int RecordKeeper::waiting() const {
-    return static_cast<int>(unsaved_.size()) + queue_.count();
+    return inMemory() + queue_.count();
+}
+
+int RecordKeeper::inMemory() const {
+    return static_cast<int>(unsaved_.size()) + (sender_ ? sender_->inMemory() : 0);
 }
 
 QString RecordKeeper::problem() const {
     if (waiting() == 0)
         return QString();
+    if (sender_)
+        return sender_->problem();
     return unsavedProblem_.isEmpty() ? problem_ : problem_ + u' ' + unsavedProblem_;
 }
 

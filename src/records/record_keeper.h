@@ -12,6 +12,7 @@
 #include <optional>
 
 class RecordKeeper;
+class RecordSenderThread;
 
 // Names the store the program and q7300ctl share: Q7300_RECORDS_URL, else the settings' address, else the
 // SQLite file in the program's data folder (by its application name); the queue beside it.
@@ -25,11 +26,17 @@ class RecordKeeper {
 public:
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
-    explicit RecordKeeper(SteadyClock steady = std::chrono::steady_clock::now) : steady_(std::move(steady)) {}
+    explicit RecordKeeper(SteadyClock steady = std::chrono::steady_clock::now);
+    ~RecordKeeper();
+    RecordKeeper(const RecordKeeper&) = delete;
+    RecordKeeper& operator=(const RecordKeeper&) = delete;
 
     // Nothing is kept until the store is named: the store (or why there is none) and the queue's file.
     void useStore(std::optional<RecordsLocation> store, QString storeProblem, const QString& queuePath);
     bool inUse() const { return inUse_; }
+    // From now on the store is reached from a thread of its own, so a window never waits on it: a record
+    // goes to the queue file at once and the thread sends it on. The clock is then read on that thread.
+    void sendInBackground();
 
     // Keeps the record. Its uid, for records that name it.
     QString keep(const NewRecord& record);
@@ -38,6 +45,8 @@ public:
     bool sendWaiting(bool force = false);
 
     int waiting() const;
+    // Of those, the records neither the store nor the queue file could take.
+    int inMemory() const;
     // Why records wait; empty when none does.
     QString problem() const;
     // For the status line: "records: 3 waiting", or empty.
@@ -45,7 +54,8 @@ public:
     // Told after every change of what waits.
     void onChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
-    // The store, opened when it can be; null when it cannot, with problem() saying why.
+    // The store, opened when it can be; null when it cannot, with problem() saying why. Opened on the
+    // caller's thread, also when sending is in the background.
     RecordsStore* store();
 
     // How long a store that failed is left alone before it is tried again.
@@ -54,6 +64,8 @@ public:
 private:
     bool sendOne(const NewRecord& record);
     void park(const NewRecord& record);
+    void startSender();
+    void changed() const;
 
     SteadyClock steady_;
     bool inUse_ = false;
@@ -67,4 +79,6 @@ private:
     QString unsavedProblem_;
     std::optional<std::chrono::steady_clock::time_point> failedAt_;
     std::function<void()> changed_;
+    bool background_ = false;
+    std::unique_ptr<RecordSenderThread> sender_;
 };

@@ -136,7 +136,8 @@ void Form_cal::editCell(int row, int column) {
             ctx_.prompter.message(entry->message, kAppTitle, PromptButtons::Ok, PromptIcon::Warning);
         if (entry->outcome != CurveEntry::Outcome::Send)
             return;
-        std::ignore = WriteCurveValue(ctx_.link, *parameter, entry->text);
+        std::ignore = WriteCurveValue(ctx_.link, *parameter, entry->text,
+                                      WriteRecording::from(ctx_, QStringLiteral("K factor curve window")));
     }
     // The grid shows the point as the meter now holds it, whether it took the value or not.
     if (!closePending_)

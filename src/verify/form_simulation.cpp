@@ -160,7 +160,7 @@ void Form_simulation::editValue(QLineEdit* box) {
     const QString typed = ctx_.prompter.input(editor.prompt, editor.title);
     if (typed.isEmpty())
         return;
-    const std::optional<QString> shown = WriteSimulatedValue(ctx_.link, editor.value, typed);
+    const std::optional<QString> shown = WriteSimulatedValue(ctx_.link, editor.value, typed, recording());
     if (!shown) {
         ctx_.prompter.message(
             QStringLiteral("The value may not hold a line break or another control character."), kAppTitle,
@@ -170,6 +170,10 @@ void Form_simulation::editValue(QLineEdit* box) {
     box->setText(*shown);
 }
 
+WriteRecording Form_simulation::recording() const {
+    return WriteRecording::from(ctx_, QStringLiteral("simulation window"));
+}
+
 void Form_simulation::startClicked() {
     if (work_.busy() || unloaded_)
         return;
@@ -177,9 +181,9 @@ void Form_simulation::startClicked() {
     if (!running_) {
         const int word =
             SimulationEnableWord(checkCsv_->isChecked(), checkFlow_->isChecked(), checkTemp_->isChecked());
-        showState(StartSimulation(ctx_.link, word));
+        showState(StartSimulation(ctx_.link, word, recording()));
     } else {
-        showState(HaltSimulation(ctx_.link));
+        showState(HaltSimulation(ctx_.link, recording()));
     }
 }
 
@@ -192,7 +196,7 @@ void Form_simulation::exitClicked() {
     }
     {
         const MeterWork::Scope operation(work_);
-        EndSimulation(ctx_.link);
+        EndSimulation(ctx_.link, recording());
         showState(false);
     }
     close();

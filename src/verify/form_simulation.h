@@ -37,6 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    WriteRecording recording() const;
     void buildLayout();
     QLineEdit* valueBox(int index, const QString& frameTitle, const QString& boxName);
     void showState(bool running);

@@ -264,10 +264,12 @@ CurveEntry CurveEntryFor(int column, const QString& typed, const CurveSetup& set
     return entry;
 }
 
-bool WriteCurveValue(MeterLink& link, int parameter, const QString& text) {
+bool WriteCurveValue(MeterLink& link, int parameter, const QString& text, const WriteRecording& recording) {
     QString reply;
-    const bool answered = link.TransactAndSettle(
-        QStringLiteral("S ") + ParameterText(parameter) + QLatin1Char(' ') + text + QLatin1Char('\r'), reply);
-    std::ignore = Read(link, QStringLiteral("R ") + ParameterText(parameter));
+    const QString write = QStringLiteral("S ") + ParameterText(parameter) + QLatin1Char(' ') + text;
+    recording.noteWrite(link, write);
+    const bool answered = link.TransactAndSettle(write + QLatin1Char('\r'), reply);
+    const QString read = QStringLiteral("R ") + ParameterText(parameter);
+    recording.noteRead(link, read, Read(link, read));
     return answered;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/write_recording.h"
+
 #include <QLocale>
 #include <QString>
 #include <QtGlobal>
@@ -95,4 +97,4 @@ CurveEntry CurveEntryFor(int column, const QString& typed, const CurveSetup& set
                          const QLocale& locale = QLocale());
 
 // Writes a point's value and reads it back; false when the meter did not answer the write.
-bool WriteCurveValue(MeterLink& link, int parameter, const QString& text);
+bool WriteCurveValue(MeterLink& link, int parameter, const QString& text, const WriteRecording& recording);

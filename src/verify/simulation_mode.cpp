@@ -61,29 +61,47 @@ SimulationLoad LoadSimulation(MeterLink& link, const QString& masterPassword) {
     return load;
 }
 
-std::optional<QString> WriteSimulatedValue(MeterLink& link, SimulatedValue value, const QString& typed) {
+std::optional<QString> WriteSimulatedValue(MeterLink& link, SimulatedValue value, const QString& typed,
+                                           const WriteRecording& recording) {
     const std::optional<QString> text = TypedValueForMeter(typed);
     if (!text)
         return std::nullopt;
     const QString parameter = ParameterText(value);
-    std::ignore = SendAndReceive(link, QStringLiteral("S ") + parameter + QLatin1Char(' ') + *text);
-    return ValueText(SendAndReceive(link, QStringLiteral("R ") + parameter));
+    const QString write = QStringLiteral("S ") + parameter + QLatin1Char(' ') + *text;
+    recording.noteWrite(link, write);
+    std::ignore = SendAndReceive(link, write);
+    const QString read = QStringLiteral("R ") + parameter;
+    const QString reply = SendAndReceive(link, read);
+    recording.noteRead(link, read, reply);
+    return ValueText(reply);
 }
 
-bool StartSimulation(MeterLink& link, int enableWord) {
-    std::ignore = SendAndReceive(link, QStringLiteral("S 100 ") + QString::number(enableWord));
-    std::ignore = SendAndReceive(link, QStringLiteral("S 57 3"));
+namespace {
+
+// Commands whose effect is read as the running state, not as the value sent: on record as they go.
+void SendRecordedCommand(MeterLink& link, const QString& command, const WriteRecording& recording) {
+    recording.noteCommand(link, command);
+    std::ignore = SendAndReceive(link, command);
+}
+
+} // namespace
+
+bool StartSimulation(MeterLink& link, int enableWord, const WriteRecording& recording) {
+    SendRecordedCommand(link, QStringLiteral("S 100 ") + QString::number(enableWord), recording);
+    SendRecordedCommand(link, QStringLiteral("S 57 3"), recording);
     // The caption follows the meter: a start that got lost must not look like a running simulation.
     return ReadRunning(link, false);
 }
 
-bool HaltSimulation(MeterLink& link) {
+bool HaltSimulation(MeterLink& link, const WriteRecording& recording) {
     QString reply;
+    recording.noteCommand(link, QStringLiteral("S 57 4"));
     std::ignore = link.TransactAndSettle(QStringLiteral("S 57 4\r"), reply);
     return ReadRunning(link, true);
 }
 
-void EndSimulation(MeterLink& link) {
+void EndSimulation(MeterLink& link, const WriteRecording& recording) {
     QString reply;
+    recording.noteCommand(link, QStringLiteral("S 57 4"));
     std::ignore = link.TransactAndSettle(QStringLiteral("S 57 4\r"), reply);
 }

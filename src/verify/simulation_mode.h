@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/write_recording.h"
+
 #include <QString>
 
 #include <optional>
@@ -36,13 +38,14 @@ SimulationLoad LoadSimulation(MeterLink& link, const QString& masterPassword);
 // Writes a value as typed (the meter decides what it takes) and reads it back. The text the meter then
 // reports, empty when it did not answer; nothing, without sending, for a text that holds a line break or
 // another control character.
-std::optional<QString> WriteSimulatedValue(MeterLink& link, SimulatedValue value, const QString& typed);
+std::optional<QString> WriteSimulatedValue(MeterLink& link, SimulatedValue value, const QString& typed,
+                                           const WriteRecording& recording);
 
 // Writes the enable word and starts simulation, then asks the meter whether it runs.
-bool StartSimulation(MeterLink& link, int enableWord);
+bool StartSimulation(MeterLink& link, int enableWord, const WriteRecording& recording);
 
 // Halts simulation, then asks the meter whether it still runs.
-bool HaltSimulation(MeterLink& link);
+bool HaltSimulation(MeterLink& link, const WriteRecording& recording);
 
 // Halts simulation whether it runs or not: the window's Exit.
-void EndSimulation(MeterLink& link);
+void EndSimulation(MeterLink& link, const WriteRecording& recording);

@@ -1,48 +1,10 @@
 // Each write to the meter on record: the value before (the last read), the value sent, the value read back
 // and whether it held, from which window; a secret never with its value; nothing more asked of the meter
 // where no records are kept.
-#include "config_rig.h"
-#include "main/meter_write_state.h"
-#include "platform/clock.h"
-#include "records/record_keeper.h"
+#include "config/service_list_reads.h"
+#include "config/write_records_rig.h"
 
-#include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-struct WriteRecordsRig {
-    ConfigRig rig;
-    QTemporaryDir dir;
-    RecordKeeper keeper;
-    MeterWriteState state;
-    ManualClock clock;
-    RecordsLocation location;
-
-    bool start() {
-        if (!rig.start() || !dir.isValid())
-            return false;
-        location.path = dir.filePath("records.sqlite");
-        keeper.useStore(location, QString(), dir.filePath("waiting.sqlite"));
-        return true;
-    }
-    ConfigMeter meter() {
-        ConfigMeter meter = rig.meter();
-        meter.writes = &state;
-        meter.records = &keeper;
-        meter.clock = &clock;
-        meter.source = QStringLiteral("configuration window");
-        return meter;
-    }
-    QList<MeterRecord> records() const {
-        RecordsStore store;
-        if (!store.open(location).isEmpty())
-            return {};
-        return store.records(QString(), nullptr).value_or(QList<MeterRecord>());
-    }
-};
-
-} // namespace
 
 class WriteRecordsTest : public QObject {
     Q_OBJECT
@@ -102,6 +64,40 @@ private slots:
             QVERIFY2(!record.contentText.contains("7300\""), qPrintable(record.contentText));
         }
         QCOMPARE(seen, (QStringList{"28=3 before ", "42=(hidden) before (hidden)", "28=4 before "}));
+    }
+
+    // Commands to the meter and the parameter list's writes: on record as sent, from where they came;
+    // a command at once (nothing reads it back), a write with its read-back.
+    void everyWriteGoesOnRecord() {
+        const ServiceLists lists = BuildServiceLists();
+        const ParamDef* cutoff = nullptr; // a parameter the meter keeps as written
+        for (const ParamDef& param : lists.ServiceParamList)
+            if (param.Number == 29)
+                cutoff = &param;
+        QVERIFY(cutoff);
+        const struct {
+            const char* name;
+            std::function<void(const ConfigMeter&)> work;
+            QString expected; // parameter=sent, and its read-back when one came
+        } cases[] = {
+            {"reset total", [](const ConfigMeter& m) { QVERIFY(ResetTotal(m.link, m.recording())); }, "57=2"},
+            {"reset CRC", [](const ConfigMeter& m) { QVERIFY(ResetCrc(m)); }, "57=159"},
+            {"parameter list",
+             [cutoff](const ConfigMeter& m) {
+                 WriteServiceParam(m, cutoff->Number, "0.5");
+                 std::ignore = ReadServiceParam(m, *cutoff);
+             },
+             "29=0.5 read back 0.5 held"},
+        };
+        for (const auto& c : cases) {
+            WriteRecordsRig w;
+            QVERIFY(w.start());
+            c.work(w.meter());
+            const QList<MeterRecord> records = w.records();
+            QCOMPARE(records.size(), 1);
+            QCOMPARE(WrittenText(records[0]), c.expected);
+            QCOMPARE(records[0].content()["from"].toString(), QString("configuration window"));
+        }
     }
 
     // Where no records are kept, the meter hears nothing more than the work itself.

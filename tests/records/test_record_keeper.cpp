@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -91,6 +95,74 @@ private slots:
         away.unblock();
         QVERIFY(keeper.sendWaiting(true));
         QCOMPARE(keeper.waiting(), 0);
+    }
+
+    // Sent from a thread of its own: while another program holds the store, a record is kept at once
+    // (a keeper that waited on the store would keep it only when its wait ran out, and try again only
+    // much later), and it arrives as soon as the store is free, the change told on the keeper's thread.
+    void aBusyStoreHoldsNothingUp() {
+        QTemporaryDir dir;
+        RecordsLocation location;
+        location.path = dir.filePath("records.sqlite");
+        {
+            RecordsStore made;
+            QCOMPARE(made.open(location), QString());
+        }
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+            other.setDatabaseName(location.path);
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+
+            RecordKeeper keeper;
+            keeper.useStore(location, QString(), dir.filePath("waiting.sqlite"));
+            keeper.sendInBackground();
+            QList<QThread*> toldOn;
+            keeper.onChange([&toldOn] { toldOn << QThread::currentThread(); });
+            keeper.keep(Made(1));
+            keeper.keep(Made(2));
+            QCOMPARE(keeper.statusText(), QString("records: 2 waiting"));
+
+            QVERIFY(hold.exec("COMMIT"));
+            QTRY_COMPARE_WITH_TIMEOUT(keeper.waiting(), 0, 20000);
+            QTRY_VERIFY(toldOn.size() > 2);
+            QVERIFY(std::all_of(toldOn.begin(), toldOn.end(),
+                                [](QThread* thread) { return thread == QThread::currentThread(); }));
+        }
+        QSqlDatabase::removeDatabase("other program");
+        RecordsStore store;
+        QCOMPARE(store.open(location), QString());
+        const auto records = store.records("Q7300-0042", nullptr);
+        QVERIFY(records);
+        QCOMPARE(records->size(), 2);
+        QCOMPARE(records->at(1).content()["n"].toInt(), 2);
+    }
+
+    // The queue file cannot be made: the sending thread takes the record in hand and still delivers it;
+    // and one the store cannot take either is counted as waiting in memory.
+    void aRecordTheQueueCannotTakeIsHandedOver() {
+        QTemporaryDir dir;
+        const BlockedFolder noQueue(dir.filePath("queue"));
+        const BlockedFolder away(dir.filePath("away"));
+        RecordsLocation location;
+        location.path = dir.filePath("records.sqlite");
+        RecordKeeper keeper;
+        keeper.useStore(location, QString(), dir.filePath("queue/waiting.sqlite"));
+        keeper.sendInBackground();
+        keeper.keep(Made(1));
+        QTRY_COMPARE(keeper.waiting(), 0);
+        RecordsStore store;
+        QCOMPARE(store.open(location), QString());
+        QCOMPARE(store.records("Q7300-0042", nullptr)->size(), 1);
+
+        RecordsLocation unreachable;
+        unreachable.path = dir.filePath("away/records.sqlite");
+        keeper.useStore(unreachable, QString(), dir.filePath("queue/waiting.sqlite"));
+        keeper.keep(Made(2));
+        QCOMPARE(keeper.waiting(), 1);
+        QTRY_VERIFY2(keeper.problem().contains("until the program ends"), qPrintable(keeper.problem()));
+        QCOMPARE(keeper.inMemory(), 1);
     }
 
     // A keeper that was never told of a store keeps nothing and says nothing: tests and tools without one.

@@ -241,7 +241,7 @@ private slots:
         SimFixture sim;
         QVERIFY(sim.start());
         sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
-        QVERIFY(WriteCurveValue(*sim.link, parameter, text));
+        QVERIFY(WriteCurveValue(*sim.link, parameter, text, {}));
         QCOMPARE(sim.distinctCommands(),
                  QStringList({QString("S %1 %2").arg(parameter).arg(text), QString("R %1").arg(parameter)}));
         QCOMPARE(QString::fromStdString(sim.meter->param(parameter)), held);
@@ -252,7 +252,7 @@ private slots:
         QVERIFY(sim.start());
         sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         sim.meter->setSilent(true);
-        QVERIFY(!WriteCurveValue(*sim.link, 440, "3"));
+        QVERIFY(!WriteCurveValue(*sim.link, 440, "3", {}));
     }
 };
 

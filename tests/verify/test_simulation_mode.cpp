@@ -80,7 +80,7 @@ private slots:
         SimFixture sim;
         QVERIFY(sim.start());
         sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
-        QVERIFY(StartSimulation(*sim.link, SimulationEnableWord(csv, flow, temperature)));
+        QVERIFY(StartSimulation(*sim.link, SimulationEnableWord(csv, flow, temperature), {}));
         QCOMPARE(sim.distinctCommands(), QStringList({word, "S 57 3", "R 100"}));
         QVERIFY(sim.meter->simulationRunning());
     }
@@ -103,7 +103,7 @@ private slots:
             sim.meter->dropReplies(1, "S 57 3");
         else
             sim.meter->setSilent(true);
-        QCOMPARE(StartSimulation(*sim.link, 2), running);
+        QCOMPARE(StartSimulation(*sim.link, 2, {}), running);
         QCOMPARE(sim.meter->simulationRunning(), running);
     }
 
@@ -111,15 +111,15 @@ private slots:
         SimFixture sim;
         QVERIFY(sim.start());
         sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
-        QVERIFY(StartSimulation(*sim.link, 4));
+        QVERIFY(StartSimulation(*sim.link, 4, {}));
         sim.meter->clearTranscript();
-        QVERIFY(!HaltSimulation(*sim.link));
+        QVERIFY(!HaltSimulation(*sim.link, {}));
         QCOMPARE(sim.distinctCommands(), QStringList({"S 57 4", "R 100"}));
         QVERIFY(!sim.meter->simulationRunning());
 
         // Exit halts even when nothing runs.
         sim.meter->clearTranscript();
-        EndSimulation(*sim.link);
+        EndSimulation(*sim.link, {});
         QCOMPARE(sim.distinctCommands(), QStringList({"S 57 4"}));
     }
 
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(sim.start());
         sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
         const auto which = static_cast<SimulatedValue>(value);
-        QCOMPARE(WriteSimulatedValue(*sim.link, which, typed), std::optional<QString>(shown));
+        QCOMPARE(WriteSimulatedValue(*sim.link, which, typed, {}), std::optional<QString>(shown));
         QCOMPARE(sim.distinctCommands(), QStringList({sent, QString("R %1").arg(value, 3, 10, QChar('0'))}));
     }
 
@@ -169,7 +169,7 @@ private slots:
         SimFixture sim;
         QVERIFY(sim.start());
         sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter
-        QCOMPARE(WriteSimulatedValue(*sim.link, SimulatedValue::Flow, "5\rS 57 2"), std::nullopt);
+        QCOMPARE(WriteSimulatedValue(*sim.link, SimulatedValue::Flow, "5\rS 57 2", {}), std::nullopt);
         QVERIFY(sim.commands().isEmpty());
     }
 };
