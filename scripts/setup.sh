@@ -28,6 +28,8 @@ packages=(
     zsh
     # The keyring test runs a real Secret Service (GNOME Keyring) on a D-Bus session of its own.
     dbus gnome-keyring libsecret-1-0 libsecret-tools
+    # The screen-reader test reads the program's accessibility tree over AT-SPI, as a screen reader does.
+    at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 as_root=()

@@ -19,6 +19,7 @@
 #include "platform/secret_settings.h"
 #include "platform/settings_store.h"
 #include "platform/spreadsheet_host.h"
+#include "platform/widget_accessibility.h"
 #include "platform/widget_printer.h"
 #include "trend/form_chart_opener.h"
 #include "util/form_file_select.h"
@@ -112,6 +113,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    InstallAccessibilityRepairs();
     FileSettingsStore settingsFile(FileSettingsStore::defaultFilePath());
     SecretKeepingSettings settings(settingsFile, keyring, SecretSettingKeys());
     QString portFolder = ComPortMap::defaultFolder();

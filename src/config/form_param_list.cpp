@@ -6,6 +6,7 @@
 #include "link/comm_log_file.h"
 #include "link/meter_link.h"
 #include "main/app_context.h"
+#include "platform/widget_keyboard.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -24,9 +25,11 @@ namespace {
 // Wide enough for the longest value a cell usually holds, a total with ten decimals and its unit.
 const QString kValueSample = QStringLiteral("-000000.0000000000 MMSCFD");
 
-QTableWidget* Grid(QWidget* parent, const char* name, int rows, const QStringList& headings) {
+QTableWidget* Grid(QWidget* parent, const char* name, const QString& spokenName, int rows,
+                   const QStringList& headings) {
     auto* grid = new QTableWidget(rows, 3, parent);
     grid->setObjectName(QString::fromLatin1(name));
+    grid->setAccessibleName(spokenName);
     grid->setHorizontalHeaderLabels(headings);
     grid->verticalHeader()->hide();
     // Rows as close as the text allows, so more of the list is in sight at once.
@@ -71,7 +74,8 @@ Form1::Form1(AppContext& context, QWidget* parent) : QWidget(parent, Qt::Window)
 void Form1::buildLayout() {
     auto* frame1 = new QGroupBox(QStringLiteral("Flowmeter variables"), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
-    MSFlexGrid1 = Grid(frame1, "MSFlexGrid1", kVariableGridRows, {QString(), "Variable", "Value"});
+    MSFlexGrid1 =
+        Grid(frame1, "MSFlexGrid1", frame1->title(), kVariableGridRows, {QString(), "Variable", "Value"});
     // The variables show their name in column 1 and their value in column 2; column 0 stays empty.
     MSFlexGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     MSFlexGrid1->setColumnHidden(0, true);
@@ -79,9 +83,11 @@ void Form1::buildLayout() {
     auto* frameLayout = new QVBoxLayout(frame1);
     frameLayout->addWidget(MSFlexGrid1);
 
-    MSFlexGrid2 = Grid(this, "MSFlexGrid2", kParamGridRows, {"Number", "Name", "Value"});
+    MSFlexGrid2 =
+        Grid(this, "MSFlexGrid2", QStringLiteral("Parameters"), kParamGridRows, {"Number", "Name", "Value"});
     MSFlexGrid2->setToolTip(QStringLiteral("Click a value to change it"));
     connect(MSFlexGrid2, &QTableWidget::cellClicked, this, &Form1::gridClicked);
+    ClickCellsWithKeys(MSFlexGrid2);
 
     const auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
@@ -96,6 +102,7 @@ void Form1::buildLayout() {
     connect(printLog, &QPushButton::clicked, this, &Form1::printLogClicked);
     auto* exit = button("Command3", "Exit");
     connect(exit, &QPushButton::clicked, this, &Form1::exitClicked);
+    CloseWithEscape(this, exit);
     auto* change = button("Command_change", "Change");
     connect(change, &QPushButton::clicked, this, &Form1::changeClicked);
     change->hide();

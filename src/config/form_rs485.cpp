@@ -2,6 +2,7 @@
 
 #include "config/config_meter.h"
 #include "main/app_context.h"
+#include "platform/widget_keyboard.h"
 #include "platform/widget_wheel_guard.h"
 
 #include <QCloseEvent>
@@ -92,6 +93,7 @@ void Form_rs485::buildLayout() {
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
     exit->setObjectName(QStringLiteral("Command_exit"));
     connect(exit, &QPushButton::clicked, this, &Form_rs485::exitClicked);
+    CloseWithEscape(this, exit);
     layout->addWidget(exit, 3, 2, Qt::AlignRight);
     // The window follows the frames the bus shows, as a fixed border does.
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -6,6 +6,7 @@
 #include "config/gas_selection.h"
 #include "main/widget_alarm_labels.h"
 #include "main/widget_availability.h"
+#include "platform/widget_keyboard.h"
 #include "platform/widget_wheel_guard.h"
 
 #include <QComboBox>
@@ -44,8 +45,9 @@ QLineEdit* AddBox(QGridLayout* grid, const QString& caption, const QString& name
     return box;
 }
 
+// An editable list shows its value in a text box of its own, named for a screen reader by what it selects.
 QComboBox* AddList(QWidget* parent, const QString& name, const QStringList& entries, bool editable = false,
-                   const QString& initialText = {}) {
+                   const QString& initialText = {}, const QString& selects = {}) {
     auto* list = new QComboBox(parent);
     list->setObjectName(name);
     KeepWheelOffClosedList(list);
@@ -54,6 +56,7 @@ QComboBox* AddList(QWidget* parent, const QString& name, const QStringList& entr
     list->setCurrentIndex(-1);
     if (editable) {
         list->lineEdit()->setReadOnly(true); // the entries are the meter's codes; nothing else may be typed
+        list->lineEdit()->setAccessibleName(selects);
         list->setEditText(initialText);
     }
     return list;
@@ -72,10 +75,11 @@ QVBoxLayout* ColumnLayout(QWidget* column) {
     return layout;
 }
 
-// A borderless read-only text: a caption that the window rewrites.
-QLineEdit* Caption(QWidget* parent, const QString& name, const QString& initial) {
+// A borderless read-only text: a caption that the window rewrites, named by what it tells.
+QLineEdit* Caption(QWidget* parent, const QString& name, const QString& initial, const QString& tells) {
     auto* box = new QLineEdit(initial, parent);
     box->setObjectName(name);
+    box->setAccessibleName(tells);
     box->setReadOnly(true);
     box->setFrame(false);
     box->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -94,12 +98,15 @@ void form_unit_select1::buildLayout() {
     columns->addWidget(buildPulseColumn());
 
     auto* header = new QHBoxLayout;
-    header->addWidget(
-        Caption(content, QStringLiteral("Text_main_version"), QStringLiteral("Software Version= ")), 2);
+    header->addWidget(Caption(content, QStringLiteral("Text_main_version"),
+                              QStringLiteral("Software Version= "), QStringLiteral("Software Version")),
+                      2);
     auto* level = new QLabel(QStringLiteral("Password Level: "), content);
     level->setObjectName(QStringLiteral("lblPasswordLevel"));
     header->addWidget(level, 1);
-    header->addWidget(Caption(content, QStringLiteral("Text_alarm"), QStringLiteral("Alarm: None")), 2);
+    header->addWidget(Caption(content, QStringLiteral("Text_alarm"), QStringLiteral("Alarm: None"),
+                              QStringLiteral("Alarm")),
+                      2);
 
     auto* layout = new QVBoxLayout(content);
     layout->addLayout(header);
@@ -239,13 +246,14 @@ QWidget* form_unit_select1::buildOutputColumn() {
     auto* output = Frame(column, QStringLiteral("Frame_420"), QStringLiteral("4-20mA Output"));
     auto* outputGrid = new QGridLayout(output);
     outputGrid->addWidget(AddList(output, QStringLiteral("Combo_420_data_select"),
-                                  ConfigLists::DataSelect420(), true, QStringLiteral("Data Select")),
+                                  ConfigLists::DataSelect420(), true, QStringLiteral("Data Select"),
+                                  QStringLiteral("4-20mA Output data")),
                           0, 0, 1, 2);
     AddBox(outputGrid, QStringLiteral("20 mA"), QStringLiteral("Text_20maFlo"));
     AddBox(outputGrid, QStringLiteral("4 mA"), QStringLiteral("Text_4maFlo"));
     outputGrid->addWidget(new QLabel(QStringLiteral("Fault Action"), output), 3, 0, Qt::AlignRight);
     outputGrid->addWidget(AddList(output, QStringLiteral("Combo_namur"), ConfigLists::FaultAction420(), true,
-                                  QStringLiteral("Not used")),
+                                  QStringLiteral("Not used"), QStringLiteral("Fault Action")),
                           3, 1);
     layout->addWidget(output);
 
@@ -258,7 +266,8 @@ QWidget* form_unit_select1::buildOutputColumn() {
 
     auto* gas = Frame(column, QStringLiteral("Frame_gas_select"), QStringLiteral("Gas Select"));
     auto* gasLayout = new QVBoxLayout(gas);
-    auto* gasList = AddList(gas, QStringLiteral("Combo_gas_select"), {}, true);
+    auto* gasList =
+        AddList(gas, QStringLiteral("Combo_gas_select"), {}, true, {}, QStringLiteral("Gas Select"));
     gasList->hide();
     gasLayout->addWidget(gasList);
     auto* mix = Frame(gas, QStringLiteral("Frame_gas_mix"), QStringLiteral("Gas in percent"));
@@ -310,7 +319,7 @@ QWidget* form_unit_select1::buildPulseColumn() {
         pulseLayout->addWidget(box);
     }
     auto* pulseType = AddList(pulse, QStringLiteral("Combo_pulse_type"), ConfigLists::PulseType(), true,
-                              QStringLiteral("Pulse type=fixed width"));
+                              QStringLiteral("Pulse type=fixed width"), QStringLiteral("Pulse type"));
     pulseType->hide();
     pulseLayout->addWidget(pulseType);
     auto* width = new QLineEdit(QStringLiteral("Pulse width = 500 Ms"), pulse);
@@ -391,6 +400,7 @@ QLayout* form_unit_select1::buildButtonRow() {
     row->addStretch();
     auto* exit = button(QStringLiteral("Command_exit"), QStringLiteral("Exit"));
     connect(exit, &QPushButton::clicked, this, &form_unit_select1::exitClicked);
+    CloseWithEscape(this, exit);
     row->addWidget(exit);
     return buttonRows_;
 }

@@ -7,6 +7,7 @@
 #include "main/app_context.h"
 #include "main/form_main.h"
 #include "platform/prompter.h"
+#include "platform/widget_keyboard.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -179,6 +180,7 @@ QWidget* Form_log_recorder::buildBottomRow() {
     commandExit_->setObjectName(QStringLiteral("Command_exit"));
     ScaleFont(*commandExit_, kButtonFontScale);
     connect(commandExit_, &QPushButton::clicked, this, &Form_log_recorder::exitClicked);
+    CloseWithEscape(this, commandExit_);
 
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
@@ -197,6 +199,7 @@ void Form_log_recorder::buildLayout() {
     QGroupBox* gridFrame = Frame(QStringLiteral("Frame2"), QStringLiteral("Data Selected"), this);
     grid_ = new QTableWidget(0, kGridColumns, gridFrame);
     grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
+    grid_->setAccessibleName(gridFrame->title());
     grid_->setHorizontalHeaderLabels(
         {QStringLiteral("Index"), QStringLiteral("Name"), QStringLiteral("Value")});
     grid_->verticalHeader()->hide();
@@ -222,6 +225,7 @@ void Form_log_recorder::buildLayout() {
     QGroupBox* listFrame = Frame(QStringLiteral("Frame3"), QStringLiteral("Data Selection"), this);
     lstParms_ = new QListWidget(listFrame);
     lstParms_->setObjectName(QStringLiteral("lstParms"));
+    lstParms_->setAccessibleName(listFrame->title());
     lstParms_->setSelectionMode(QAbstractItemView::MultiSelection);
     connect(lstParms_, &QListWidget::itemSelectionChanged, this, &Form_log_recorder::selectionClicked);
     auto* listLayout = new QVBoxLayout(listFrame);

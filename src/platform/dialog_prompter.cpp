@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 PromptAnswer DialogPrompter::message(const QString& text, const QString& title, PromptButtons buttons,
                                      PromptIcon icon) {
@@ -56,19 +57,32 @@ PromptAnswer DialogPrompter::message(const QString& text, const QString& title, 
     }
 }
 
+namespace {
+
+// The typed text, or an empty one when the box was cancelled. The text box is named by its prompt, so a
+// screen reader says what it asks for.
+QString AskForText(QWidget* parent, const QString& title, const QString& prompt, QLineEdit::EchoMode echo,
+                   const QString& defaultText) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(defaultText);
+    if (auto* box = dialog.findChild<QLineEdit*>())
+        box->setAccessibleName(prompt.trimmed().remove(QRegularExpression(QStringLiteral("[:?]$"))));
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+} // namespace
+
 QString DialogPrompter::input(const QString& prompt, const QString& title, const QString& defaultText) {
-    bool ok = false;
     // A box without a title of its own carries the program's name.
     const QString shownTitle = title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
-    const QString text =
-        QInputDialog::getText(parent_, shownTitle, prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    return AskForText(parent_, shownTitle, prompt, QLineEdit::Normal, defaultText);
 }
 
 QString DialogPrompter::password(const QString& prompt, const QString& title) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent_, title, prompt, QLineEdit::Password, QString(), &ok);
-    return ok ? text : QString();
+    return AskForText(parent_, title, prompt, QLineEdit::Password, QString());
 }
 
 QString DialogPrompter::chooseFile(const QString& proposed) {

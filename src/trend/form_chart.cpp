@@ -1,5 +1,6 @@
 #include "trend/form_chart.h"
 
+#include "platform/widget_keyboard.h"
 #include "trend/chart_setup.h"
 #include "trend/chart_twins.h"
 #include "trend/widget_trend_chart.h"
@@ -42,7 +43,9 @@ QLabel* Label(const QString& text, const char* name, int index, QWidget* parent)
 }
 
 // A caption over its control, as the setup bar shows each of its choices.
+// The caption above its control, and its name for a screen reader.
 QVBoxLayout* Captioned(QLabel* caption, QWidget* control) {
+    caption->setBuddy(control);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->addWidget(caption);
@@ -76,6 +79,7 @@ ChartWindow::ChartWindow(const ChartTwin& twin, TrendEngine& trends, SettingsSto
     setObjectName(twin.objectName);
     setWindowTitle(twin.caption);
     setAttribute(Qt::WA_DeleteOnClose);
+    CloseWithEscape(this);
 
     chartSetup_ = new TrendChartView(this);
     chartSetup_->setObjectName(QStringLiteral("chartSetup"));

@@ -3,6 +3,7 @@
 #include "main/app_context.h"
 #include "platform/printer.h"
 #include "platform/prompter.h"
+#include "platform/widget_keyboard.h"
 #include "verify/widget_kfactor_print.h"
 
 #include <QCloseEvent>
@@ -47,6 +48,7 @@ void Form_cal::buildLayout() {
             grid_->setItem(r, c, new QTableWidgetItem);
     connect(grid_, &QTableWidget::cellClicked, this,
             [this](int row, int column) { editCell(row + 1, column); });
+    ClickCellsWithKeys(grid_);
 
     auto* note = new QLabel(
         QStringLiteral(
@@ -67,6 +69,7 @@ void Form_cal::buildLayout() {
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
     exit->setObjectName(QStringLiteral("Command_exit"));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    CloseWithEscape(this, exit);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(commandPrint_);

@@ -4,6 +4,7 @@
 #include "main/app_context.h"
 #include "main/form_main.h"
 #include "platform/prompter.h"
+#include "platform/widget_keyboard.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -62,6 +63,7 @@ void Form_simulation::buildLayout() {
     auto* exit = new QPushButton(QStringLiteral("E&xit"), this);
     exit->setObjectName(QStringLiteral("Command_exit"));
     connect(exit, &QPushButton::clicked, this, &Form_simulation::exitClicked);
+    CloseWithEscape(this, exit);
 
     auto* values = new QGridLayout;
     const QList<QLineEdit*> boxes{txtFlow_, txtTemperature_, txtCsv_};

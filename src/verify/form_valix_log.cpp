@@ -1,5 +1,6 @@
 #include "verify/form_valix_log.h"
 
+#include "platform/widget_keyboard.h"
 #include "verify/zero_log.h"
 
 #include <QCloseEvent>
@@ -52,6 +53,7 @@ Form_valix_log::Form_valix_log(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
     exit->setObjectName(QStringLiteral("Command_exit"));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    CloseWithEscape(this, exit);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(state_);

@@ -3,6 +3,7 @@
 #include "main/app_context.h"
 #include "platform/prompter.h"
 #include "platform/widget_busy_pointer.h"
+#include "platform/widget_keyboard.h"
 #include "platform/widget_placement.h"
 #include "verify/form_valix_log.h"
 #include "verify/zero_certificate.h"
@@ -131,6 +132,7 @@ void Form_Zero_check::buildLayout() {
     commandExit_ = new QPushButton(QStringLiteral("Exit"), this);
     commandExit_->setObjectName(QStringLiteral("Command_exit"));
     connect(commandExit_, &QPushButton::clicked, this, &Form_Zero_check::exitClicked);
+    CloseWithEscape(this, commandExit_);
 
     auto* texts = new QGridLayout;
     texts->addWidget(textPerformedBy_->parentWidget(), 0, 0);

@@ -335,6 +335,14 @@ private slots:
         chart1->close();
         QTRY_VERIFY(chart1.isNull());
         opener.open(place1, place2);
+        // Escape closes a chart window as its title bar does.
+        QPointer<form_chart2> second = opener.chart2();
+        second->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QTest::keyClick(second->focusWidget() ? second->focusWidget() : second.data(), Qt::Key_Escape);
+        QTRY_VERIFY(second.isNull());
+        QVERIFY(!rig.engine.ChartWindowOpen[1]);
+        opener.open(place1, place2);
         QVERIFY(opener.chart1());
         QVERIFY(rig.engine.ChartWindowOpen[0]);
 

@@ -61,6 +61,13 @@ struct CurveRig {
     }
     QTableWidget* grid() const { return curve->window()->findChild<QTableWidget*>("MSFlexGrid1"); }
     QString cell(int point, int column) const { return grid()->item(point - 1, column)->text(); }
+    // Enter on the cell of a point, as a user of the keyboard does.
+    void enter(int point, int column) const {
+        QTableWidget* g = grid();
+        g->setFocus();
+        g->setCurrentCell(point - 1, column);
+        QTest::keyClick(g, Qt::Key_Return);
+    }
     // A click on the cell of a point, as the user makes it.
     void click(int point, int column) const {
         QTableWidget* g = grid();
@@ -120,28 +127,34 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("cellAfter");
+        QTest::addColumn<bool>("byKeyboard");
         const double area = std::pow(4.026 * 25.4 * 0.001, 2) * 3.14159 / 4;
         const QString velocity = FormatNumber(100 / 3600.0 / 0.588577791 * 1.2047 / area, u"0.###");
         QTest::newRow("row 3, flow") << 3 << 2 << "100"
                                      << "Enter flow value:"
                                      << "Enter flow value"
-                                     << "S 440 " + velocity << "Vel3 = " + velocity;
+                                     << "S 440 " + velocity << "Vel3 = " + velocity << false;
         QTest::newRow("row 20, correction") << 20 << 1 << "-0.25"
                                             << "Enter correction value:"
                                             << "Enter correction[%] value"
                                             << "S 475 -0.25"
-                                            << "Corr20 = -0.25";
+                                            << "Corr20 = -0.25" << false;
         QTest::newRow("row 1, velocity") << 1 << 0 << "0.75"
                                          << "Enter velocity value:"
                                          << "Enter velocity value"
                                          << "S 436 0.75"
-                                         << "Vel1 = 0.75";
+                                         << "Vel1 = 0.75" << false;
+        QTest::newRow("row 4, velocity, by Enter") << 4 << 0 << "1.5"
+                                                   << "Enter velocity value:"
+                                                   << "Enter velocity value"
+                                                   << "S 442 1.5"
+                                                   << "Vel4 = 1.5" << true;
         // The meter keeps a correction outside its range; the grid shows what it holds.
         QTest::newRow("refused by the meter") << 2 << 1 << "80"
                                               << "Enter correction value:"
                                               << "Enter correction[%] value"
                                               << "S 439 80"
-                                              << "Corr2 = 0.35";
+                                              << "Corr2 = 0.35" << false;
     }
     void editsThroughTheGrid() {
         QFETCH(int, point);
@@ -149,11 +162,15 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, write);
         QFETCH(QString, cellAfter);
+        QFETCH(bool, byKeyboard);
         CurveRig rig;
         QVERIFY(rig.open());
         rig.f.sim.meter->clearTranscript();
         rig.f.prompter.inputAnswers << typed;
-        rig.click(point, column);
+        if (byKeyboard)
+            rig.enter(point, column);
+        else
+            rig.click(point, column);
         QTRY_VERIFY(!rig.curve->window()->isBusy() && rig.f.sim.commands().size() > 40);
         QCOMPARE(rig.f.prompter.shown.size(), 1);
         QTEST(rig.f.prompter.shown[0].text, "prompt");

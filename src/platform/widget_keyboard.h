@@ -1,0 +1,14 @@
+#pragma once
+
+class QAbstractButton;
+class QTableWidget;
+class QWidget;
+
+// Escape in the window does what its Exit button does (the window's own way out, waiting for work in hand
+// where it does); nothing when the button is disabled.
+void CloseWithEscape(QWidget* window, QAbstractButton* exit);
+// For a window without Exit: Escape closes it as its title bar's close button does.
+void CloseWithEscape(QWidget* window);
+
+// Enter and Space on the grid's current cell do what a click on it does (the grid's cellClicked).
+void ClickCellsWithKeys(QTableWidget* grid);
