@@ -26,10 +26,10 @@ public:
         TrendBuffer::setTitle(title);
         view_.chart()->setTitle(title);
     }
+    // The span is said once, by the label under the chart that its window keeps current; the chart's own
+    // axis title would repeat it, and lag behind when the span changes.
     void setAxisTitle(const QString& title, bool visible) override {
         TrendBuffer::setAxisTitle(title, visible);
-        view_.axisX_->setTitleText(title);
-        view_.axisX_->setTitleVisible(visible);
     }
 
 private:

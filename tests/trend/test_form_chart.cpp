@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QValueAxis>
 
 #include <utility>
 
@@ -161,6 +162,11 @@ private slots:
         QCOMPARE(points->text(), QStringLiteral("500"));
         QCOMPARE(rig.engine.WindowTrendSettings[0].NumPoints, 500);
         QCOMPARE(label->text(), QStringLiteral("TIME ( 1000.0 secs )"));
+        // Said once: the chart shows no span of its own beside the label.
+        const QList<TrendChartView*> charts = window->findChildren<TrendChartView*>();
+        QVERIFY(!charts.isEmpty());
+        for (const TrendChartView* chart : charts)
+            QVERIFY(!chart->axisX()->isTitleVisible());
 
         Type(rate, QStringLiteral("0.4"));
         QTest::keyClick(rate, Qt::Key_Tab);

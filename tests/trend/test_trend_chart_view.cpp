@@ -142,8 +142,10 @@ private slots:
         view.trend().setAxisTitle(QStringLiteral("TIME ( 40.0 secs )"), axisTitleVisible);
         view.trend().setVerticalRange(min, max);
         QCOMPARE(view.chart()->title(), QStringLiteral("TOTAL"));
-        QCOMPARE(view.axisX()->titleText(), QStringLiteral("TIME ( 40.0 secs )"));
-        QCOMPARE(view.axisX()->isTitleVisible(), axisTitleVisible);
+        // The span is the window's label's to show, never the chart's own axis title as well.
+        QCOMPARE(view.buffer().axisTitle(), QStringLiteral("TIME ( 40.0 secs )"));
+        QCOMPARE(view.buffer().axisTitleVisible(), axisTitleVisible);
+        QVERIFY(!view.axisX()->isTitleVisible());
         view.trend().redraw();
         QCOMPARE(view.axisY()->min(), shownMin);
         QCOMPARE(view.axisY()->max(), shownMax);
