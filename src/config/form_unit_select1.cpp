@@ -195,6 +195,9 @@ void form_unit_select1::updateAlarms() {
     QStringList texts = AlarmTexts(lblAlarms_);
     ApplyAlarmLabels(alarms, texts);
     ShowAlarmTexts(lblAlarms_, texts);
+    // Only the alarms there are take room: the column then fits a laptop screen in the usual case.
+    for (QLabel* label : std::as_const(lblAlarms_))
+        label->setVisible(!label->text().isEmpty());
     // The same overflowing status word on every page update would bring the box back every 750 ms; it is
     // told once, and again when the word changes.
     if (!alarms.replied)

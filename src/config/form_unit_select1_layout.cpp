@@ -111,6 +111,12 @@ void form_unit_select1::buildLayout() {
     auto* layout = new QVBoxLayout(content);
     layout->addLayout(header);
     layout->addLayout(columns, 1);
+    // Rows close together, as on the meter's own forms: the tallest column then shows whole on a laptop
+    // screen at 125 %.
+    for (QGridLayout* grid : content->findChildren<QGridLayout*>())
+        grid->setVerticalSpacing(2);
+    for (QBoxLayout* stack : content->findChildren<QBoxLayout*>())
+        stack->setSpacing(std::min(stack->spacing(), 4));
 
     // On a screen too small for every control the window scrolls rather than cutting any off.
     auto* scroll = new QScrollArea(this);
