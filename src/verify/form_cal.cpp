@@ -37,6 +37,10 @@ void Form_cal::buildLayout() {
     grid_ = new QTableWidget(kCurvePoints, kCurveColumns, this);
     grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
     grid_->verticalHeader()->hide();
+    // The points share the height the window has, down to a row the text just fits; only below that does
+    // the grid scroll.
+    grid_->verticalHeader()->setMinimumSectionSize(grid_->fontMetrics().height() + 4);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     // Cells change only through the meter: a click asks for the new value.
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -94,10 +98,10 @@ void Form_cal::load() {
 }
 
 QSize Form_cal::sizeHint() const {
-    // Room for every point; a smaller screen gets a scroll bar.
-    const int fullGrid = grid_->horizontalHeader()->sizeHint().height() +
-                         kCurvePoints * grid_->verticalHeader()->defaultSectionSize() +
-                         2 * grid_->frameWidth();
+    // Room for every point at a comfortable row height; a smaller screen gets narrower rows first.
+    const int row = grid_->fontMetrics().height() + 10;
+    const int fullGrid =
+        grid_->horizontalHeader()->sizeHint().height() + kCurvePoints * row + 2 * grid_->frameWidth();
     const QSize hint = QWidget::sizeHint();
     return {hint.width(), hint.height() - grid_->sizeHint().height() + fullGrid};
 }

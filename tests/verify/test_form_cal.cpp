@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +118,27 @@ private slots:
         QCOMPARE(rig.cell(20, 0), QString("Vel20 = 0."));
         for (int c = 0; c < 3; ++c)
             QCOMPARE(grid->columnWidth(c), 167);
+    }
+
+    // At its own size every point is in sight; a window made smaller narrows the rows first, and scrolls
+    // only once they are as narrow as their text.
+    void thePointsShareTheHeight() {
+        CurveRig rig;
+        Form_cal* window = rig.open();
+        QVERIFY(window);
+        QTableWidget* grid = rig.grid();
+        const auto lastRowFits = [grid] {
+            return grid->rowViewportPosition(19) + grid->rowHeight(19) <= grid->viewport()->height();
+        };
+        window->resize(window->sizeHint());
+        QTRY_VERIFY(lastRowFits());
+        const int roomy = grid->rowHeight(0);
+        window->resize(window->width(), window->sizeHint().height() - 2 * 20); // rows 2 pixels narrower
+        QTRY_VERIFY(grid->rowHeight(0) < roomy);
+        QVERIFY(lastRowFits());
+        window->resize(window->width(), window->sizeHint().height() / 3);
+        QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+        QCOMPARE(grid->rowHeight(0), grid->verticalHeader()->minimumSectionSize());
     }
 
     void editsThroughTheGrid_data() {
