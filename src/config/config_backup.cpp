@@ -251,6 +251,7 @@ QString RestoreMismatchText(const QString& line, const QString& lastReply) {
 
 bool ResetCrc(const ConfigMeter& meter) {
     QString reply;
-    meter.recording().noteCommand(meter.link, QStringLiteral("S 57 159"));
-    return meter.link.TransactAndSettle(QStringLiteral("S 57 159\r"), reply);
+    const bool answered = meter.link.TransactAndSettle(QStringLiteral("S 57 159\r"), reply);
+    meter.recording().noteCommand(meter.link, QStringLiteral("S 57 159"), answered);
+    return answered;
 }

@@ -68,8 +68,9 @@ QString ResetTotalQuestion(const QString& total, const QString& elapsedTime) {
 
 bool ResetTotal(MeterLink& link, const WriteRecording& recording) {
     QString reply;
-    recording.noteCommand(link, QStringLiteral("S 57 2"));
-    return link.TransactAndSettle(QStringLiteral("S 57 2\r"), reply);
+    const bool answered = link.TransactAndSettle(QStringLiteral("S 57 2\r"), reply);
+    recording.noteCommand(link, QStringLiteral("S 57 2"), answered);
+    return answered;
 }
 
 void LogOutForExit(MeterLink& link, const QString& masterPassword) {

@@ -49,8 +49,9 @@ bool Held(const QString& sent, const QString& readBack) {
     return sentNumber && readNumber ? ReadBackMatches(s, r) : sent == readBack;
 }
 
+// A write with its read-back (none when nothing was read), or a command with whether the meter answered.
 void KeepWrite(MeterWriteState& state, RecordKeeper& records, MeterLink& link, const PendingWrite& write,
-               const std::optional<QString>& readBack) {
+               const std::optional<QString>& readBack, std::optional<bool> answered = std::nullopt) {
     if (state.serial.isEmpty()) {
         state.serial = ReadSerialNumber(link);
         if (state.serial.isEmpty())
@@ -65,6 +66,8 @@ void KeepWrite(MeterWriteState& state, RecordKeeper& records, MeterLink& link, c
         content.insert(QStringLiteral("read_back"), secret ? kHidden : *readBack);
         content.insert(QStringLiteral("held"), Held(write.sent, *readBack));
     }
+    if (answered)
+        content.insert(QStringLiteral("answered"), *answered);
     records.keep(NewRecord::make(state.serial, RecordKind::Write, write.at, WithOrigin(content)));
 }
 
@@ -119,7 +122,7 @@ void WriteRecording::noteWrite(MeterLink& link, const QString& command) const {
         {write.parameter, writes->lastRead.value(write.parameter), write.value, clock->now(), source});
 }
 
-void WriteRecording::noteCommand(MeterLink& link, const QString& command) const {
+void WriteRecording::noteCommand(MeterLink& link, const QString& command, bool answered) const {
     if (!active())
         return;
     const ParameterCommand write = Parse(command);
@@ -127,7 +130,7 @@ void WriteRecording::noteCommand(MeterLink& link, const QString& command) const 
         return;
     ++writes->made;
     KeepWrite(*writes, *records, link, {write.parameter, QString(), write.value, clock->now(), source},
-              std::nullopt);
+              std::nullopt, answered);
 }
 
 void WriteRecording::finish(MeterLink& link) const {

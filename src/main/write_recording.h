@@ -29,8 +29,9 @@ struct WriteRecording {
     // After a read ("R 029" with its reply): the value before the next write, and the read-back of one
     // that waits.
     void noteRead(MeterLink& link, const QString& command, const QString& reply) const;
-    // Before a command to the meter that nothing reads back ("S 57 2", reset the total): on record at once.
-    void noteCommand(MeterLink& link, const QString& command) const;
+    // After a command to the meter that nothing reads back ("S 57 2", reset the total): on record at once,
+    // with whether the meter answered it.
+    void noteCommand(MeterLink& link, const QString& command, bool answered) const;
     // The writes still waiting for a read-back go on record without one.
     void finish(MeterLink& link) const;
 

@@ -80,8 +80,15 @@ namespace {
 
 // Commands whose effect is read as the running state, not as the value sent: on record as they go.
 void SendRecordedCommand(MeterLink& link, const QString& command, const WriteRecording& recording) {
-    recording.noteCommand(link, command);
-    std::ignore = SendAndReceive(link, command);
+    const bool answered = !SendAndReceive(link, command).isEmpty();
+    recording.noteCommand(link, command, answered);
+}
+
+// The halt waits for the meter to settle, as every stop of the simulation does.
+void SendHalt(MeterLink& link, const WriteRecording& recording) {
+    QString reply;
+    const bool answered = link.TransactAndSettle(QStringLiteral("S 57 4\r"), reply);
+    recording.noteCommand(link, QStringLiteral("S 57 4"), answered);
 }
 
 } // namespace
@@ -94,14 +101,10 @@ bool StartSimulation(MeterLink& link, int enableWord, const WriteRecording& reco
 }
 
 bool HaltSimulation(MeterLink& link, const WriteRecording& recording) {
-    QString reply;
-    recording.noteCommand(link, QStringLiteral("S 57 4"));
-    std::ignore = link.TransactAndSettle(QStringLiteral("S 57 4\r"), reply);
+    SendHalt(link, recording);
     return ReadRunning(link, true);
 }
 
 void EndSimulation(MeterLink& link, const WriteRecording& recording) {
-    QString reply;
-    recording.noteCommand(link, QStringLiteral("S 57 4"));
-    std::ignore = link.TransactAndSettle(QStringLiteral("S 57 4\r"), reply);
+    SendHalt(link, recording);
 }

@@ -67,7 +67,7 @@ private slots:
     }
 
     // Commands to the meter and the parameter list's writes: on record as sent, from where they came;
-    // a command at once (nothing reads it back), a write with its read-back.
+    // a command with whether the meter answered it (nothing reads it back), a write with its read-back.
     void everyWriteGoesOnRecord() {
         const ServiceLists lists = BuildServiceLists();
         const ParamDef* cutoff = nullptr; // a parameter the meter keeps as written
@@ -77,22 +77,31 @@ private slots:
         QVERIFY(cutoff);
         const struct {
             const char* name;
-            std::function<void(const ConfigMeter&)> work;
+            std::function<void(WriteRecordsRig&)> work;
             QString expected; // parameter=sent, and its read-back when one came
         } cases[] = {
-            {"reset total", [](const ConfigMeter& m) { QVERIFY(ResetTotal(m.link, m.recording())); }, "57=2"},
-            {"reset CRC", [](const ConfigMeter& m) { QVERIFY(ResetCrc(m)); }, "57=159"},
+            {"reset total",
+             [](WriteRecordsRig& w) { QVERIFY(ResetTotal(w.meter().link, w.meter().recording())); },
+             "57=2 answered"},
+            {"reset total, the meter silent",
+             [](WriteRecordsRig& w) {
+                 w.state.serial = QString::fromStdString(w.rig.sim.meter->param(34)); // known from before
+                 w.rig.sim.meter->setSilent(true);
+                 QVERIFY(!ResetTotal(w.meter().link, w.meter().recording()));
+             },
+             "57=2 unanswered"},
+            {"reset CRC", [](WriteRecordsRig& w) { QVERIFY(ResetCrc(w.meter())); }, "57=159 answered"},
             {"parameter list",
-             [cutoff](const ConfigMeter& m) {
-                 WriteServiceParam(m, cutoff->Number, "0.5");
-                 std::ignore = ReadServiceParam(m, *cutoff);
+             [cutoff](WriteRecordsRig& w) {
+                 WriteServiceParam(w.meter(), cutoff->Number, "0.5");
+                 std::ignore = ReadServiceParam(w.meter(), *cutoff);
              },
              "29=0.5 read back 0.5 held"},
         };
         for (const auto& c : cases) {
             WriteRecordsRig w;
             QVERIFY(w.start());
-            c.work(w.meter());
+            c.work(w);
             const QList<MeterRecord> records = w.records();
             QCOMPARE(records.size(), 1);
             QCOMPARE(WrittenText(records[0]), c.expected);

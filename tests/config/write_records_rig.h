@@ -40,7 +40,7 @@ struct WriteRecordsRig {
 };
 
 // A write record in short: "parameter=sent", with " read back V held" (or " not held") when it was read
-// back.
+// back, and " answered" (or " unanswered") for a command.
 inline QString WrittenText(const MeterRecord& record) {
     const QJsonObject content = record.content();
     QString text = QStringLiteral("%1=%2").arg(content["parameter"].toInt()).arg(content["sent"].toString());
@@ -48,5 +48,7 @@ inline QString WrittenText(const MeterRecord& record) {
         text += QStringLiteral(" read back %1 %2")
                     .arg(content["read_back"].toString(),
                          content["held"].toBool() ? QStringLiteral("held") : QStringLiteral("not held"));
+    if (content.contains("answered"))
+        text += content["answered"].toBool() ? QStringLiteral(" answered") : QStringLiteral(" unanswered");
     return text;
 }

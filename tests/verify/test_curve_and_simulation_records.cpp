@@ -1,5 +1,5 @@
 // The K factor curve's and the simulation's writes on record as the configuration's are: each value with
-// its read-back, each command as sent.
+// its read-back, each command as sent with whether the meter answered it.
 #include "config/write_records_rig.h"
 #include "verify/kfactor_curve.h"
 #include "verify/simulation_mode.h"
@@ -33,7 +33,7 @@ private slots:
                  QVERIFY(!HaltSimulation(m.link, m.recording()));
                  EndSimulation(m.link, m.recording());
              },
-             {"100=2", "57=3", "57=4", "57=4"},
+             {"100=2 answered", "57=3 answered", "57=4 answered", "57=4 answered"},
              0},
         };
         for (const auto& c : cases) {
