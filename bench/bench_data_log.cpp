@@ -79,6 +79,9 @@ public:
     QString setColumnWidth(Workbook w, const QString& s, int c, double n) override {
         return office_->setColumnWidth(w, s, c, n);
     }
+    QString fitText(Workbook w, const QString& s, const QString& c, double h) override {
+        return office_->fitText(w, s, c, h);
+    }
     QString saveAs(Workbook w, const QString& p) override {
         return timed(saves, [&] { return office_->saveAs(w, p); });
     }

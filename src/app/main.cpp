@@ -1,10 +1,6 @@
 #include "app/access_code_option.h"
 #include "app/demo_meter.h"
-#include "config/form_param_list.h"
-#include "config/form_rs485.h"
-#include "config/form_tool_window_opener.h"
-#include "config/form_unit_select1_opener.h"
-#include "datalog/form_log_recorder_opener.h"
+#include "app/program_windows.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
 #include "link/port_scan.h"
@@ -21,13 +17,9 @@
 #include "platform/spreadsheet_host.h"
 #include "platform/widget_accessibility.h"
 #include "platform/widget_printer.h"
-#include "trend/form_chart_opener.h"
 #include "util/form_file_select.h"
 #include "util/install_layout.h"
 #include "util/software_version.h"
-#include "verify/form_cal_opener.h"
-#include "verify/form_simulation_opener.h"
-#include "verify/form_zero_check_opener.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -178,31 +170,8 @@ int main(int argc, char* argv[]) {
     context.records.sendInBackground();
 
     Form_main window(context);
-    // Declared after the main window, so the chart windows go before the window whose trends they share.
-    ChartWindowOpener charts(context.trends, context.settings, context.clock, window);
     DefaultPrinter printer;
-    ToolWindowOpener<Form1> paramList(context);
-    ToolWindowOpener<Form_rs485> busSettings(context);
-    KFactorWindowOpener kfactor(context, printer);
-    ConfigWindowOpeners configOpeners;
-    configOpeners.details = [&paramList] { paramList.open(); };
-    configOpeners.kfactorTable = [&kfactor] { kfactor.open(); };
-    configOpeners.serialSettings = [&busSettings] { busSettings.open(); };
-    ConfigWindowOpener configuration(context, printer, configOpeners);
-    SimulationWindowOpener simulation(context, [&window] { window.startPolling(); });
-    ZeroCheckWindowOpener zeroCheck(context);
-    DataLogWindowOpener dataLogger(context);
-    MainWindowOpeners openers;
-    openers.configuration = [&configuration] { configuration.open(); };
-    openers.dataLogger = [&dataLogger] { dataLogger.open(); };
-    openers.simulation = [&simulation] { simulation.open(); };
-    openers.zeroCheck = [&zeroCheck] { zeroCheck.open(); };
-    openers.charts = [&charts](const QRect& chart1, const QRect& chart2) { charts.open(chart1, chart2); };
-    window.setOpeners(std::move(openers));
-    // A run that waits for the meter holds up the end of the program until it has stopped.
-    QObject::connect(&window, &Form_main::exitRequested, &app, [&zeroCheck] { zeroCheck.programEnding(); });
-    // A logging run ends with its workbook saved and closed.
-    QObject::connect(&window, &Form_main::exitRequested, &app, [&dataLogger] { dataLogger.programEnding(); });
+    ProgramWindows windows(context, window, printer);
     EndProgramOnExit(window);
     // The start-up runs before the window appears: the port window is all the user sees until then.
     if (window.load() == Form_main::LoadResult::Cancelled)

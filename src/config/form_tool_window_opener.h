@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QGuiApplication>
+#include "platform/widget_placement.h"
+
 #include <QLayout>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 
 struct AppContext;
@@ -39,15 +39,9 @@ private:
     void centre() {
         if (QLayout* layout = window_->layout())
             layout->activate();
-        const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        // The frame is not known before the window shows; leave room for a usual one.
-        const QRect area = screen->availableGeometry().adjusted(0, 0, -16, -40);
-        const QSize size = window_->sizeHint().expandedTo(window_->minimumSizeHint()).boundedTo(area.size());
         if (window_->layout() && window_->layout()->sizeConstraint() != QLayout::SetFixedSize)
-            window_->resize(size);
-        window_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+            FitToScreen(*window_, window_->sizeHint().expandedTo(window_->minimumSizeHint()));
+        CentreOnScreen(*window_);
     }
 
     AppContext& ctx_;

@@ -144,6 +144,18 @@ QString LibreOfficeSpreadsheet::setColumnWidth(Workbook workbook, const QString&
     });
 }
 
+QString LibreOfficeSpreadsheet::fitText(Workbook workbook, const QString& sheet, const QString& cell,
+                                        double heightLimitMm) {
+    const QString failure = QStringLiteral("The text of cell %1 could not be fitted").arg(cell);
+    if (!std::isfinite(heightLimitMm) || heightLimitMm <= 0)
+        return Failed(failure, QStringLiteral("%1 mm is no height").arg(heightLimitMm));
+    return onWorker([&] {
+        return onSheet(workbook, sheet, failure, [&](const auto&, const auto& cells) {
+            FitTextInRow(cells, cell, static_cast<sal_Int32>(std::lround(heightLimitMm * 100)));
+        });
+    });
+}
+
 QString LibreOfficeSpreadsheet::saveAs(Workbook workbook, const QString& path) {
     return onWorker([&] {
         const QString failure = QStringLiteral("The workbook \"%1\" could not be written").arg(path);

@@ -38,6 +38,8 @@ public:
                             const QString& format) override;
     QString centre(Workbook workbook, const QString& sheet, const QString& range) override;
     QString setColumnWidth(Workbook workbook, const QString& sheet, int column, double characters) override;
+    QString fitText(Workbook workbook, const QString& sheet, const QString& cell,
+                    double heightLimitMm) override;
     QString saveAs(Workbook workbook, const QString& path) override;
     QString exportPdf(Workbook workbook, const QString& sheet, const QString& range,
                       const QString& path) override;

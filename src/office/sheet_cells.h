@@ -34,6 +34,11 @@ void SetNumberFormat(const css::uno::Reference<css::sheet::XSpreadsheetDocument>
 void Centre(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet, const QString& range);
 void SetColumnWidth(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet, int column,
                     double characters);
+// Makes the cell's row tall enough for its wrapped text, merged cells included. Text that needs more than
+// the limit (1/100 mm) is set smaller until it fits, down to a print still read; what needs more even
+// then takes the room it needs. A row already taller stays so.
+void FitTextInRow(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet, const QString& cell,
+                  sal_Int32 heightLimit);
 
 // The column's letters: 0 is A, 26 is AA.
 QString ColumnName(int column);

@@ -46,6 +46,12 @@ public:
     virtual QString setColumnWidth(Workbook workbook, const QString& sheet, int column,
                                    double characters) = 0;
 
+    // Makes the cell's row tall enough for its wrapped text, merged cells included; text that needs more
+    // than the limit in millimetres is set smaller until it fits (down to a print still read). Nothing is
+    // ever cut.
+    virtual QString fitText(Workbook workbook, const QString& sheet, const QString& cell,
+                            double heightLimitMm) = 0;
+
     // Writes the workbook to the path; ".xls" gives the Excel 97 format, any other name Excel 2007 XML.
     // The workbook stays open and unlocked, so it can be saved again.
     virtual QString saveAs(Workbook workbook, const QString& path) = 0;

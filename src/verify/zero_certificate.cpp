@@ -116,7 +116,7 @@ QList<CertificateCell> ZeroCertificateCells(const std::optional<QString>& record
         {QStringLiteral("C25"), field(6)},
         {QStringLiteral("C29"), field(7)},
         {QStringLiteral("C27"), field(8)},
-        {QStringLiteral("C31"), field(9)},
+        {kCertificateCommentsCell, field(9)},
     };
 }
 
@@ -182,6 +182,13 @@ ZeroCertificateResult MakeZeroCertificate(MeterLink& link, SpreadsheetHost& spre
     result.record = ChooseCertificateRecord(log.lines, serial);
     if (!WriteCells(*sheet, workbook, ZeroCertificateCells(result.record, version, serial), prompter)) {
         sheet->close(workbook);
+        return result;
+    }
+    error =
+        sheet->fitText(workbook, kCertificateSheet, kCertificateCommentsCell, kCertificateCommentsHeightMm);
+    if (!error.isEmpty()) {
+        sheet->close(workbook);
+        Abandon(prompter, QStringLiteral("the comments could not be fitted into their cell.\n") + error);
         return result;
     }
 

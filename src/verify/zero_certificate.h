@@ -19,6 +19,9 @@ class SpreadsheetHost;
 inline const QString kCertificateTemplateName = QStringLiteral("zero_check_certificate_template.xls");
 inline const QString kCertificateSheet = QStringLiteral("Zero DRIFT-SCAN certificate");
 inline const QString kCertificateRange = QStringLiteral("A1:H39");
+// The comments' cell grows with a long comment up to this height; a longer one is set in smaller print.
+inline const QString kCertificateCommentsCell = QStringLiteral("C31");
+constexpr double kCertificateCommentsHeightMm = 60;
 inline const QString kCertificateExportFailedText =
     QStringLiteral("Error Detected in trying to created PDF, Do you want to view as Excel?");
 

@@ -94,6 +94,87 @@ private slots:
         QVERIFY(Run("pdfinfo", {result.pdfPath}).contains(QRegularExpression("Pages:\\s+1\\n")));
     }
 
+    // A comment of a dozen lines (as long as the log keeps a line whole) is never cut: its cell grows with
+    // it. Every word of it is in the PDF, which stays one page.
+    void longCommentsShowWhole() {
+        const int words = 150;
+        SimFixture sim;
+        QVERIFY(sim.start());
+        sim.meter->setParam(34, "38");
+        QTemporaryDir logDir;
+        const QString logPath = logDir.filePath("Zero_DRIFT_SCAN_log.txt");
+        const QDate day(2024, 3, 5);
+        ZeroLogRecord record =
+            Record("38", QDateTime(day, QTime(9, 0, 0)), 0.31, "ZRO DRIFT-SKAN PASS ", "TAG", "Ann");
+        QStringList comment;
+        for (int i = 1; i <= words; ++i)
+            comment << QStringLiteral("w%1").arg(i, 4, 10, QChar(u'0'));
+        record.comments = comment.join(u' ');
+        QVERIFY(AppendZeroLogRecord(logPath, record));
+        ScriptedPrompter prompter;
+        prompter.expectNothing();
+        ZeroCertificateHooks hooks;
+        hooks.openDocument = [](const QString&) { return true; };
+
+        const ZeroCertificateResult result =
+            MakeZeroCertificate(*sim.link, host_, prompter, kProgramDir, logPath, day, hooks);
+
+        QCOMPARE(prompter.strictViolations(), QString());
+        QCOMPARE(result.outcome, ZeroCertificateResult::Outcome::PdfWritten);
+        const QStringList shown = Run("pdftotext", {result.pdfPath, "-"}).split(QRegularExpression("\\s+"));
+        QStringList missing;
+        for (const QString& word : comment)
+            if (!shown.contains(word))
+                missing << word;
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 words cut, from %3")
+                                                   .arg(missing.size())
+                                                   .arg(words)
+                                                   .arg(missing.value(0))));
+        QVERIFY(Run("pdfinfo", {result.pdfPath}).contains(QRegularExpression("Pages:\\s+1\\n")));
+    }
+
+    // Text that needs more than the room allowed is set smaller, and what needs more even then takes the
+    // room it needs: nothing is cut.
+    void fitTextNeverCuts_data() {
+        QTest::addColumn<int>("words");
+        QTest::newRow("set smaller") << 260;
+        QTest::newRow("beyond the smallest print") << 1200;
+    }
+    void fitTextNeverCuts() {
+        QFETCH(int, words);
+        QString error;
+        SpreadsheetApp* office = host_.app(error);
+        QVERIFY2(office, qPrintable(error));
+        QCOMPARE(office->start(), QString());
+        SpreadsheetApp::Workbook workbook = 0;
+        QCOMPARE(office->openWorkbook(QDir(kProgramDir).filePath(kCertificateTemplateName), workbook),
+                 QString());
+        QStringList comment;
+        for (int i = 1; i <= words; ++i)
+            comment << QStringLiteral("w%1").arg(i, 4, 10, QChar(u'0'));
+        QCOMPARE(
+            office->writeRows(workbook, kCertificateSheet, kCertificateCommentsCell, {{comment.join(u' ')}}),
+            QString());
+        QCOMPARE(office->fitText(workbook, kCertificateSheet, kCertificateCommentsCell,
+                                 kCertificateCommentsHeightMm),
+                 QString());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("fitted.pdf");
+        QCOMPARE(office->exportPdf(workbook, kCertificateSheet, kCertificateRange, pdf), QString());
+        office->close(workbook);
+        const QStringList shown = Run("pdftotext", {pdf, "-"}).split(QRegularExpression("\\s+"));
+        QStringList missing;
+        for (const QString& word : comment)
+            if (!shown.contains(word))
+                missing << word;
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 words cut, from %3")
+                                                   .arg(missing.size())
+                                                   .arg(words)
+                                                   .arg(missing.value(0))));
+        QVERIFY(Run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+1\\n")));
+        QVERIFY(!office->fitText(workbook, kCertificateSheet, kCertificateCommentsCell, 0).isEmpty());
+    }
+
     void serialNumberCannotLeaveTheLogFolder() {
         SimFixture sim;
         QVERIFY(sim.start());

@@ -88,6 +88,10 @@ public:
         calls << QStringLiteral("width %1 %2").arg(column).arg(characters);
         return {};
     }
+    QString fitText(Workbook, const QString&, const QString& cell, double heightLimitMm) override {
+        calls << QStringLiteral("fit %1 %2").arg(cell).arg(heightLimitMm);
+        return {};
+    }
     QString saveAs(Workbook workbook, const QString& path) override {
         calls << QStringLiteral("save ") + path;
         if (onSave)
@@ -195,6 +199,9 @@ private:
         QString centre(Workbook w, const QString& s, const QString& r) override { return f_.centre(w, s, r); }
         QString setColumnWidth(Workbook w, const QString& s, int c, double n) override {
             return f_.setColumnWidth(w, s, c, n);
+        }
+        QString fitText(Workbook w, const QString& s, const QString& c, double h) override {
+            return f_.fitText(w, s, c, h);
         }
         QString saveAs(Workbook w, const QString& p) override { return f_.saveAs(w, p); }
         QString exportPdf(Workbook w, const QString& s, const QString& r, const QString& p) override {
