@@ -41,6 +41,7 @@ Form_error_list::Form_error_list(QWidget* parent) : QWidget(parent, Qt::Window) 
 
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("Text_error_list"));
+    text_->setAccessibleName(QStringLiteral("Error codes"));
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // A reference, not a note pad: a stray key must not change what the next reader sees.
     text_->setReadOnly(true);

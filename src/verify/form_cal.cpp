@@ -36,6 +36,7 @@ Form_cal::~Form_cal() = default;
 void Form_cal::buildLayout() {
     grid_ = new QTableWidget(kCurvePoints, kCurveColumns, this);
     grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
+    grid_->setAccessibleName(QStringLiteral("K factor curve points"));
     grid_->verticalHeader()->hide();
     // The points share the height the window has, down to a row the text just fits; only below that does
     // the grid scroll.

@@ -37,7 +37,7 @@ dbus-run-session -- bash -euo pipefail -c '
     QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$view" --demo >"$scratch/view.log" 2>&1 &
     view_pid=$!
     status=0
-    /usr/bin/python3 "$here/screen_reader_client.py" "$view_pid" 7051 || status=$?
+    /usr/bin/python3 "$here/screen_reader_client.py" "$view_pid" 2867 || status=$?
     if ! kill -0 "$view_pid" 2>/dev/null; then
         wait "$view_pid" || echo "FAIL: the program ended with status $?" >&2
         status=1

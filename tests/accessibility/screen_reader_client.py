@@ -1,5 +1,5 @@
 """A screen reader's part: walks the program's accessibility tree over AT-SPI again and again while it
-opens, refreshes and closes its windows, asking each container also for a child past its end (what a
+opens, refreshes, edits and closes its windows, asking each container also for a child past its end (what a
 reader asks when a window changed between its count and its question). Fails when the program dies, when
 a control a user acts on has no name, or when a window does not open.
 
@@ -18,6 +18,8 @@ PROGRAM = "Q7300View"
 # Roles of the controls a user acts on: each must say what it is.
 ACTED_ON = {"push button", "text", "password text", "combo box", "check box", "radio button", "spin button",
             "list", "table", "slider", "toggle button", "page tab"}
+
+HELP_KEY = 0xFFBE  # F1
 
 pid = int(sys.argv[1])
 code = sys.argv[2]
@@ -177,16 +179,46 @@ def window_with(caption, what):
     fail(f"{what} did not appear")
 
 
-def answer_code():
-    """The program asks for a code: typed in as a user would, and OK."""
-    prompt = window_with("OK", "the code prompt")
+def answer(text, what):
+    """The program asks for a text (a code, a value): typed in as a user would, and OK."""
+    prompt = window_with("OK", what)
     found = []
     walk(prompt, found)
     box = [e[3] for e in found if e[1] in ("password text", "text")]
     if not box:
-        fail("the code prompt has no text box")
-    Atspi.EditableText.set_text_contents(box[0], code)
+        fail(f"{what} has no text box")
+    Atspi.EditableText.set_text_contents(box[0], text)
     press(prompt, "OK")
+
+
+def answer_code():
+    answer(code, "the code prompt")
+
+
+def control(window, role, name):
+    """The control of that role and accessible name in that window."""
+    end = time.monotonic() + 30
+    while time.monotonic() < end:
+        found = []
+        walk(window, found)
+        match = [e[3] for e in found if e[1] == role and e[2] == name and showing(e[3])]
+        if match:
+            return match[0]
+        time.sleep(0.1)
+    fail(f'no {role} "{name}" in "{window.get_name()}"')
+
+
+def click(node):
+    """A click of the mouse in the middle of the control, as a user makes it."""
+    box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+    Atspi.generate_mouse_event(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+
+
+def key(node, keysym):
+    """A key pressed in the control's window, after a click on the control brought the window forward."""
+    click(node)
+    walk_for(0.5)
+    Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
 
 
 def open_window(opener, caption):
@@ -210,18 +242,34 @@ def main():
     main_window = window_with("Configure", "the main window")
     walk_for(2)
 
+    # The factory code shows every control of the configuration window. A value is edited as a user edits it
+    # (a click in its box, the new value typed) and read while the window writes and refreshes.
     press(main_window, "Configure")
     answer_code()
-    configuration = window_with("Serial COM Settings", "the configuration window")
+    configuration = window_with("Kfactor Table", "the configuration window")
     walk_for(8)  # its first refresh, read while the window changes
-    for caption in ("Serial COM Settings", "Details"):
+    for caption in ("Serial COM Settings", "Details", "Kfactor Table"):
         before = open_window(configuration, caption)
         work_in(new_window(before, f'the window of "{caption}"'))
+    click(control(configuration, "text", "Filter:"))
+    answer("0.5", "the filter's prompt")
+    walk_for(4)
     work_in(configuration, 0)
 
-    for caption in ("Data Log", "Zero DRIFT_SCAN", "Simulation"):
+    for caption in ("Data Log", "Simulation"):
         before = open_window(main_window, caption)
         work_in(new_window(before, f'the window of "{caption}"'))
+
+    before = open_window(main_window, "Zero DRIFT_SCAN")
+    zero_check = new_window(before, "the zero verification window")
+    walk_for(2)
+    before = open_window(zero_check, "View Log")
+    work_in(new_window(before, "the verification log"), 2)
+    work_in(zero_check, 0)
+
+    before = windows()
+    key(control(main_window, "label", "connected"), HELP_KEY)
+    work_in(new_window(before, "the communication error list"), 2)
 
     before = open_window(main_window, "Charts")
     new_window(before, "the chart windows")
