@@ -30,6 +30,8 @@ packages=(
     dbus gnome-keyring libsecret-1-0 libsecret-tools
     # The screen-reader test reads the program's accessibility tree over AT-SPI, as a screen reader does.
     at-spi2-core python3-gi gir1.2-atspi-2.0
+    # The support bundle is a zip file.
+    libarchive-dev
 )
 
 as_root=()

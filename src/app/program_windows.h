@@ -5,6 +5,7 @@
 #include "config/form_tool_window_opener.h"
 #include "config/form_unit_select1_opener.h"
 #include "datalog/form_log_recorder_opener.h"
+#include "history/form_meter_history_opener.h"
 #include "trend/form_chart_opener.h"
 #include "verify/form_cal_opener.h"
 #include "verify/form_simulation_opener.h"
@@ -33,6 +34,7 @@ public:
     SimulationWindowOpener simulation;
     ZeroCheckWindowOpener zeroCheck;
     DataLogWindowOpener dataLogger;
+    MeterHistoryWindowOpener history;
 
 private:
     QMetaObject::Connection ending_;

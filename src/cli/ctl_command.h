@@ -70,3 +70,4 @@ QList<CtlCommand> BackupCommands();
 QList<CtlCommand> ZeroCommands();
 QList<CtlCommand> LogCommands();
 QList<CtlCommand> RecordsCommands();
+QList<CtlCommand> SupportCommands();

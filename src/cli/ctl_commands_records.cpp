@@ -3,6 +3,7 @@
 #include "platform/settings_store.h"
 #include "records/record_keeper.h"
 #include "records/records_store.h"
+#include "records/verification_due.h"
 #include "util/time_stamp.h"
 #include "verify/zero_log_import.h"
 
@@ -13,6 +14,10 @@ namespace {
 
 const QCommandLineOption kSerial(QStringLiteral("serial"), QStringLiteral("Only this meter's records."),
                                  QStringLiteral("serial number"));
+const QCommandLineOption
+    kWithin(QStringLiteral("within"),
+            QStringLiteral("records due: the meters due within this many days (default 30)."),
+            QStringLiteral("days"), QStringLiteral("30"));
 const QCommandLineOption kFormat(QStringLiteral("format"), QStringLiteral("csv or json (default json)."),
                                  QStringLiteral("format"), QStringLiteral("json"));
 
@@ -240,6 +245,43 @@ CtlExit Verify(CtlCall& call, RecordsStore& store) {
     return CtlExit::Ok;
 }
 
+// Every meter whose zero verification falls due within the days asked, the most urgent first; exit 1 when
+// one is overdue, so a daily job can say so.
+CtlExit Due(CtlCall& call, RecordsStore& store) {
+    bool ok = false;
+    const int within = call.parser.value(kWithin).toInt(&ok);
+    if (!ok || within < 0)
+        return call.usage(QStringLiteral("--within takes a number of days"));
+    const int interval = VerificationIntervalDays(call.session().settings());
+    if (interval <= 0) {
+        call.output.warning(
+            QStringLiteral("the reminder of verifications is off (%1 is 0)").arg(kVerificationIntervalKey));
+        return CtlExit::Ok;
+    }
+    QString error;
+    const auto found = store.records(QString(), &error);
+    if (!found) {
+        call.output.error(error);
+        return CtlExit::FileFailed;
+    }
+    QList<VerificationDue> due = DueOfEvery(*found, interval, call.session().clock().now().date());
+    due.removeIf([within](const VerificationDue& d) { return !d.never() && d.daysLeft > within; });
+    std::stable_sort(due.begin(), due.end(), [](const VerificationDue& a, const VerificationDue& b) {
+        return !a.never() && (b.never() || a.daysLeft < b.daysLeft);
+    });
+    bool overdue = false;
+    for (const VerificationDue& d : due) {
+        overdue = overdue || d.overdue();
+        QJsonObject object{{QStringLiteral("serial"), d.serial}, {QStringLiteral("overdue"), d.overdue()}};
+        if (!d.never())
+            object.insert(QStringLiteral("last"), d.last.toString(Qt::ISODate));
+        if (!d.never())
+            object.insert(QStringLiteral("due"), d.due.toString(Qt::ISODate));
+        call.output.result(object, QStringLiteral("%1  %2").arg(d.serial, DueText(d)));
+    }
+    return overdue ? CtlExit::MeterFailed : CtlExit::Ok;
+}
+
 CtlExit ImportLog(CtlCall& call, RecordsStore& store) {
     if (call.arguments.size() != 2)
         return call.usage(QStringLiteral("records import-log takes the verification log"));
@@ -269,9 +311,11 @@ CtlExit RunRecords(CtlCall& call) {
     const QMap<QString, Action> actions{
         {QStringLiteral("list"), List},     {QStringLiteral("show"), Show},
         {QStringLiteral("diff"), Diff},     {QStringLiteral("export"), Export},
-        {QStringLiteral("verify"), Verify}, {QStringLiteral("import-log"), ImportLog}};
+        {QStringLiteral("verify"), Verify}, {QStringLiteral("import-log"), ImportLog},
+        {QStringLiteral("due"), Due}};
     if (!actions.contains(action))
-        return call.usage(QStringLiteral("records takes list, show, diff, export, verify or import-log"));
+        return call.usage(
+            QStringLiteral("records takes list, show, diff, export, verify, import-log or due"));
     const QStringList withArguments{QStringLiteral("show"), QStringLiteral("diff"),
                                     QStringLiteral("import-log")};
     if (!withArguments.contains(action) && call.arguments.size() != 1)
@@ -288,7 +332,7 @@ QList<CtlCommand> RecordsCommands() {
     return {CtlCommand{
         QStringLiteral("records"),
         QStringLiteral("List, show, compare, export and check the meters' records."),
-        QStringLiteral("list|show ID|diff ID1 ID2|export|verify|import-log FILE"),
+        QStringLiteral("list|show ID|diff ID1 ID2|export|verify|import-log FILE|due"),
         QStringLiteral(
             "Every verification, certificate, configuration as found and as left, write, backup and "
             "restore is recorded per meter, each record chained to the meter's record before it by "
@@ -302,7 +346,10 @@ QList<CtlCommand> RecordsCommands() {
             "  verify                  walks every chain; exit 1 and the first record that does not "
             "match when one was changed or removed\n"
             "  import-log FILE         reads a zero verification log's earlier runs into the records (a run "
-            "already there is not added again)"),
-        {kSerial, kFormat},
+            "already there is not added again)\n"
+            "  due [--within DAYS]     the meters whose zero verification falls due within the days "
+            "(30 by default), from the last completed one and the interval the settings give (Records, "
+            "\"Verification interval days\", 365 by default); exit 1 when one is overdue"),
+        {kSerial, kFormat, kWithin},
         RunRecords}};
 }

@@ -72,7 +72,7 @@ CtlExit RunCompletion(CtlCall& call) {
 QList<CtlCommand> AllCommands() {
     QList<CtlCommand> commands;
     for (const auto& group : {PortCommands, MeterCommands, MonitorCommands, BackupCommands, ZeroCommands,
-                              LogCommands, RecordsCommands})
+                              LogCommands, RecordsCommands, SupportCommands})
         commands += group();
     commands << CtlCommand{QStringLiteral("completion"),
                            QStringLiteral("Print the shell completion script for bash or zsh."),

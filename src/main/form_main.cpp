@@ -13,11 +13,13 @@
 #include "main/live_values.h"
 #include "main/main_procedures.h"
 #include "main/meter_reopen.h"
+#include "main/verification_due_lookup.h"
 #include "main/widget_alarm_labels.h"
 #include "main/widget_availability.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "platform/user_name.h"
+#include "records/verification_due.h"
 #include "trend/widget_trend_chart.h"
 #include "util/software_version.h"
 
@@ -54,6 +56,7 @@ Form_main::Form_main(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("Form_main"));
     readUserName();
     buildLayout();
+    enableOpenerButtons();
 
     tmrCharts_ = new QTimer(this);
     tmrCharts_->setObjectName(QStringLiteral("tmrCharts"));
@@ -71,7 +74,14 @@ Form_main::Form_main(AppContext& context, QWidget* parent)
     tmrRecords_->setObjectName(QStringLiteral("tmrRecords"));
     tmrRecords_->setInterval(std::chrono::milliseconds(RecordKeeper::kRetryPause));
     connect(tmrRecords_, &QTimer::timeout, this, [this] { ctx_.records.sendWaiting(); });
-    ctx_.records.onChange([this] { showRecords(); });
+    dueLookup_ = new VerificationDueLookup(this);
+    connect(dueLookup_, &VerificationDueLookup::found, this, &Form_main::showDue);
+    // A record that reached the store may be a new verification.
+    ctx_.records.onChange([this] {
+        showRecords();
+        if (ctx_.records.waiting() == 0)
+            lookUpDue(DueSerial::Known);
+    });
     showRecords();
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &Form_main::showErrorList);
@@ -223,7 +233,18 @@ QWidget* Form_main::buildStatusLine() {
           QStringLiteral("Attempts without a reply, and replies with a wrong checksum, a wrong echo or "
                          "stray characters"));
     label(statusRecords_, "lblStatusRecords", QString());
+    label(
+        statusDue_, "lblStatusDue",
+        QStringLiteral("When the meter's zero is next to be verified, from the last verification on record"));
+    statusDue_->hide();
     layout->addStretch();
+    commandBundle_ = new QPushButton(QStringLiteral("Save support bundle..."), line);
+    commandBundle_->setObjectName(QStringLiteral("Command_support_bundle"));
+    commandBundle_->setToolTip(
+        QStringLiteral("One zip file with what the support desk needs; nothing in it can "
+                       "log in to the meter"));
+    connect(commandBundle_, &QPushButton::clicked, this, &Form_main::supportBundleClicked);
+    layout->addWidget(commandBundle_);
     statusUpdate_->setText(QStringLiteral("no update yet"));
     showConnection();
     showLinkHealth();
@@ -276,6 +297,13 @@ QLayout* Form_main::buildSideColumn() {
     commandChart_ = button(QStringLiteral("Command_chart"), QStringLiteral("Charts"));
     connect(commandChart_, &QPushButton::clicked, this, &Form_main::chartsClicked);
     commandLog_ = button(QStringLiteral("Command_log"), QStringLiteral("Data Log"));
+    commandHistory_ = button(QStringLiteral("Command_history"), QStringLiteral("Meter History"));
+    commandHistory_->setToolTip(
+        QStringLiteral("The meter's verifications, configurations and writes on record"));
+    connect(commandHistory_, &QPushButton::clicked, this, [this] {
+        if (openers_.history)
+            openers_.history();
+    });
     connect(commandLog_, &QPushButton::clicked, this, &Form_main::dataLogClicked);
     commandCfg_ = button(QStringLiteral("Command_cfg"), kConfigureCaption);
     connect(commandCfg_, &QPushButton::clicked, this, &Form_main::configureClicked);
@@ -287,6 +315,7 @@ QLayout* Form_main::buildSideColumn() {
     side->addWidget(resetTotal);
     side->addWidget(commandChart_);
     side->addWidget(commandLog_);
+    side->addWidget(commandHistory_);
     side->addWidget(commandCfg_);
     side->addWidget(commandSim_);
 
@@ -303,7 +332,6 @@ QLayout* Form_main::buildSideColumn() {
     printLog->hide();
     connect(printLog, &QPushButton::clicked, this, &Form_main::printLogClicked);
     side->addWidget(printLog);
-    enableOpenerButtons();
     return side;
 }
 
@@ -348,6 +376,31 @@ void Form_main::fitToScreen() {
 void Form_main::identifyMeter() {
     IdentifyMeter(ctx_.link, ctx_.identity);
     applyIdentity();
+    lookUpDue(DueSerial::Read);
+}
+
+void Form_main::lookUpDue(DueSerial serial) {
+    const std::optional<RecordsLocation>& store = ctx_.records.location();
+    const int interval = VerificationIntervalDays(ctx_.settings);
+    if (!ctx_.records.inUse() || !store || interval <= 0 || !ctx_.link.isPortOpen()) {
+        dueLookup_->clear();
+        return;
+    }
+    // The records know a meter by its serial number: read once for each meter that answers, and only where
+    // the window holds the link (a change of the records is told while other work may wait for the meter).
+    if (ctx_.writes.serial.isEmpty() && serial == DueSerial::Read)
+        ctx_.writes.serial = ReadSerialNumber(ctx_.link);
+    if (ctx_.writes.serial.isEmpty()) {
+        dueLookup_->clear();
+        return;
+    }
+    dueLookup_->lookUp(*store, ctx_.writes.serial, interval, ctx_.clock.now().date());
+}
+
+void Form_main::showDue(const QString& text, bool overdue) {
+    statusDue_->setText(text);
+    statusDue_->setVisible(!text.isEmpty());
+    statusDue_->setStyleSheet(overdue ? QStringLiteral("color:#b71c1c; font-weight:bold;") : QString());
 }
 
 void Form_main::applyIdentity() {
@@ -360,6 +413,7 @@ void Form_main::applyIdentity() {
 void Form_main::showIdentity() {
     shownReopens_ = ctx_.checkedReopens;
     applyIdentity();
+    lookUpDue(DueSerial::Read);
     // The port's name may point to another device now (a new pty, another USB path).
     showConnection();
 }
@@ -432,9 +486,10 @@ void Form_main::setOpeners(MainWindowOpeners openers) {
 
 void Form_main::enableOpenerButtons() {
     const std::pair<QPushButton*, bool> buttons[] = {
-        {commandCfg_, bool(openers_.configuration)}, {commandLog_, bool(openers_.dataLogger)},
-        {commandSim_, bool(openers_.simulation)},    {commandZeroCheck_, bool(openers_.zeroCheck)},
-        {commandChart_, bool(openers_.charts)},
+        {commandCfg_, bool(openers_.configuration)},    {commandLog_, bool(openers_.dataLogger)},
+        {commandSim_, bool(openers_.simulation)},       {commandZeroCheck_, bool(openers_.zeroCheck)},
+        {commandChart_, bool(openers_.charts)},         {commandHistory_, bool(openers_.history)},
+        {commandBundle_, bool(openers_.supportBundle)},
     };
     for (const auto& [button, available] : buttons)
         ShowAvailable(button, available);
@@ -599,6 +654,17 @@ void Form_main::chartsClicked() {
         show();
     }
     openers_.charts(place.chart1, place.chart2);
+}
+
+void Form_main::supportBundleClicked() {
+    if (!openers_.supportBundle || exiting_)
+        return;
+    // The bundle reads the meter: the polling waits, and resumes where it was.
+    const bool polling = tmrCharts_->isActive();
+    stopPolling();
+    openers_.supportBundle();
+    if (polling && !exiting_)
+        startPolling();
 }
 
 void Form_main::dataLogClicked() {

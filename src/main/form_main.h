@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TrendChartView;
+class VerificationDueLookup;
 
 // The windows the main window's buttons open. They are handed in by whoever builds the program, so the
 // main window does not depend on them; a button whose window is not there stays disabled.
@@ -27,6 +28,8 @@ struct MainWindowOpeners {
     std::function<void()> dataLogger;
     std::function<void()> simulation; // restarts the polling (startPolling) when it has loaded and closed
     std::function<void()> zeroCheck;
+    std::function<void()> history;       // reads the records only: no password asked
+    std::function<void()> supportBundle; // reads the meter while the polling waits
     std::function<void(const QRect& chart1, const QRect& chart2)> charts; // frame geometries
 };
 
@@ -92,6 +95,11 @@ private:
     void showLinkHealth();
     // The records waiting for their store, and the tries to send them while any wait.
     void showRecords();
+    // When the connected meter's zero is next to be verified, looked up in its records; its serial number
+    // read first, or only the one known.
+    enum class DueSerial { Read, Known };
+    void lookUpDue(DueSerial serial);
+    void showDue(const QString& text, bool overdue);
     void applyIdentity();
     void showIdentity();
     // After the port came back by itself, makes sure the same meter answers; true once that is settled.
@@ -106,6 +114,7 @@ private:
     void resetTotalClicked();
     void printLogClicked();
     void configureClicked();
+    void supportBundleClicked();
 
     AppContext& ctx_;
     MainWindowOpeners openers_;
@@ -124,6 +133,7 @@ private:
     QPushButton* commandSim_ = nullptr;
     QPushButton* commandCfg_ = nullptr;
     QPushButton* commandLog_ = nullptr;
+    QPushButton* commandHistory_ = nullptr;
     QPushButton* commandChart_ = nullptr;
     QLabel* demoBanner_ = nullptr;
     QLabel* statusPort_ = nullptr;
@@ -132,6 +142,9 @@ private:
     QLabel* statusUpdate_ = nullptr;
     QLabel* statusErrors_ = nullptr;
     QLabel* statusRecords_ = nullptr;
+    QLabel* statusDue_ = nullptr;
+    VerificationDueLookup* dueLookup_ = nullptr;
+    QPushButton* commandBundle_ = nullptr;
     QTimer* tmrRecords_ = nullptr;
     QTimer* tmrCharts_ = nullptr;
     QPointer<Form_error_list> errorList_;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QProcess>
 
 SpreadsheetApp* SpreadsheetHost::app(QString& error) {
     if (!app_ && factory_)
@@ -79,4 +80,19 @@ SpreadsheetHost::Factory OfficeModuleFactory(QStringList folders) {
         std::unique_ptr<SpreadsheetApp> app(make(&error));
         return app;
     };
+}
+
+QString OfficeVersion() {
+    const QString soffice =
+        QDir(QStringLiteral(Q7300_OFFICE_PROGRAM_DIR)).filePath(QStringLiteral("soffice"));
+    if (!QFileInfo(soffice).isExecutable())
+        return QStringLiteral("LibreOffice is not installed (%1 is missing)").arg(soffice);
+    QProcess office;
+    office.start(soffice, {QStringLiteral("--version")});
+    if (!office.waitForFinished(20'000) || office.exitStatus() != QProcess::NormalExit) {
+        office.kill();
+        office.waitForFinished(1000);
+        return QStringLiteral("%1 did not say its version").arg(soffice);
+    }
+    return QString::fromLocal8Bit(office.readAllStandardOutput()).trimmed();
 }

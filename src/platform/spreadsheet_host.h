@@ -39,3 +39,7 @@ private:
 inline const QString kOfficeModuleName = QStringLiteral("q7300_office");
 // The factory that loads the LibreOffice module at run time.
 SpreadsheetHost::Factory OfficeModuleFactory(QStringList folders);
+
+// The installed LibreOffice's own words for its version ("LibreOffice 7.4.7.2 40(Build:2)"), or why there
+// is none. Asks the office itself, which takes a second or two.
+QString OfficeVersion();

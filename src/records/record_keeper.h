@@ -34,6 +34,8 @@ public:
     // Nothing is kept until the store is named: the store (or why there is none) and the queue's file.
     void useStore(std::optional<RecordsLocation> store, QString storeProblem, const QString& queuePath);
     bool inUse() const { return inUse_; }
+    // The store named, when there is one.
+    const std::optional<RecordsLocation>& location() const { return location_; }
     // From now on the store is reached from a thread of its own, so a window never waits on it: a record
     // goes to the queue file at once and the thread sends it on. The clock is then read on that thread.
     void sendInBackground();

@@ -256,7 +256,7 @@ def main():
     walk_for(4)
     work_in(configuration, 0)
 
-    for caption in ("Data Log", "Simulation"):
+    for caption in ("Data Log", "Meter History", "Simulation"):
         before = open_window(main_window, caption)
         work_in(new_window(before, f'the window of "{caption}"'))
 

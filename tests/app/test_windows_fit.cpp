@@ -151,6 +151,11 @@ private slots:
         QVERIFY2(Faults(zeroLog).isEmpty(), qPrintable(Faults(zeroLog).join("; ")));
         Close(zero);
 
+        QVERIFY(Click(main, "Command_history"));
+        QVERIFY2(Faults(rig.windows.history.window()).isEmpty(),
+                 qPrintable(Faults(rig.windows.history.window()).join("; ")));
+        Close(rig.windows.history.window());
+
         QVERIFY(Click(main, "Command_sim"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.windows.simulation.window(), 10'000); // opens on the polling's next tick
         QVERIFY2(Faults(rig.windows.simulation.window()).isEmpty(),

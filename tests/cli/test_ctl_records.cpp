@@ -1,7 +1,9 @@
 // The meter records from the command line, on the program's own SQLite store and on a team's PostgreSQL
 // server: listed, shown, compared, exported, and a changed record found.
 #include "cli/ctl_rig.h"
+#include "platform/settings_store.h"
 #include "records/records_store.h"
+#include "records/verification_due.h"
 #include "support/postgres_server.h"
 #include "util/scrambler.h"
 #include "util/text_file.h"
@@ -177,6 +179,44 @@ private slots:
         QCOMPARE(content["drift"].toDouble(), -0.62);
         QCOMPARE(content["performed_by"].toString(), QString("Zoë"));
         QCOMPARE(rig.run({"records", "verify"}, {}, 60000, false).exitCode, 0);
+    }
+
+    // The meters due for a verification within the days asked, the most urgent first, with the interval the
+    // settings give; exit 1 while one is overdue, so a daily job can say so.
+    void dueListsTheMetersToVerify() {
+        CtlRig rig;
+        QVERIFY(rig.config.isValid());
+        {
+            RecordsStore store;
+            QCOMPARE(store.open(StoreOf(rig)), QString());
+            const QDateTime now = QDateTime::currentDateTime();
+            const QJsonObject completed{{"result", "completed"}, {"verdict", "pass"}};
+            for (const NewRecord& record :
+                 {NewRecord::make("SOON", RecordKind::Verification, now.addDays(-350), completed),
+                  NewRecord::make("LATE", RecordKind::Verification, now.addDays(-400), completed),
+                  NewRecord::make("FRESH", RecordKind::Verification, now.addDays(-100), completed),
+                  NewRecord::make("NEVER", RecordKind::Verification, now.addDays(-5),
+                                  {{"result", "aborted"}})})
+                QVERIFY(store.append(record).ok());
+        }
+        const auto serials = [](const CtlRun& run) {
+            QStringList found;
+            for (const QJsonObject& object : run.objects())
+                found << object["serial"].toString() + (object["overdue"].toBool() ? "!" : "");
+            return found;
+        };
+        const CtlRun due = rig.run({"--json", "records", "due"}, {}, 60000, false);
+        QCOMPARE(due.exitCode, 1);
+        QCOMPARE(serials(due), (QStringList{"LATE!", "SOON", "NEVER"}));
+        QCOMPARE(rig.run({"--json", "records", "due", "--within", "300"}, {}, 60000, false).objects().size(),
+                 4);
+
+        FileSettingsStore settings(rig.config.filePath("Q7300View/Q7300View.conf"));
+        settings.setValue(kRecordsSection, kVerificationIntervalKey, "500");
+        const CtlRun longer = rig.run({"--json", "records", "due"}, {}, 60000, false);
+        QCOMPARE(longer.exitCode, 0);
+        QCOMPARE(serials(longer), QStringList{"NEVER"});
+        QCOMPARE(rig.run({"records", "due", "--within", "soon"}, {}, 60000, false).exitCode, 2);
     }
 
     void refusedAsked_data() {

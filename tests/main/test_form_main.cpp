@@ -190,6 +190,42 @@ private slots:
         QVERIFY(!timer->isActive());
     }
 
+    // The status line says when the connected meter's zero is due, from its records; the serial number it
+    // is filed under is read once at start-up, and a new verification on record moves the day.
+    void verificationDueShowsInTheStatusLine() {
+        MainFixture f;
+        QTemporaryDir dir;
+        RecordsLocation store;
+        store.path = dir.filePath("records.sqlite");
+        const QString serial = QString::fromStdString(f.sim.meter->param(34)).trimmed();
+        const QDateTime now = f.sim.clock.now();
+        const QJsonObject completed{{"result", "completed"}, {"verdict", "pass"}};
+        {
+            RecordsStore filling;
+            QCOMPARE(filling.open(store), QString());
+            QVERIFY(
+                filling
+                    .append(NewRecord::make(serial, RecordKind::Verification, now.addDays(-353), completed))
+                    .ok());
+            QVERIFY(filling
+                        .append(NewRecord::make(serial, RecordKind::Verification, now.addDays(-2),
+                                                {{"result", "aborted"}}))
+                        .ok());
+        }
+        f.ctx->records.useStore(store, QString(), dir.filePath("waiting.sqlite"));
+        auto* label = f.window->findChild<QLabel*>("lblStatusDue");
+        QVERIFY(label);
+        answerPortWindow("Command_ok");
+        QCOMPARE(f.window->load(), Form_main::LoadResult::Running);
+        QCOMPARE(f.sim.commands().count("R 34"), 1);
+        QTRY_COMPARE(label->text(), QString("zero verification due in 12 days"));
+        QVERIFY(!label->isHidden());
+
+        f.ctx->records.keep(NewRecord::make(serial, RecordKind::Verification, now, completed));
+        QTRY_COMPARE(label->text(), QString("zero verification due in 365 days"));
+        QCOMPARE(f.sim.commands().count("R 34"), 1);
+    }
+
     void errorListShowsTheCodes() {
         Form_error_list list;
         const QStringList lines = Form_error_list::ErrorListText().split("\r\n");
