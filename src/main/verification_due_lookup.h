@@ -3,14 +3,15 @@
 #include "records/records_location.h"
 
 #include <QDate>
-#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class QThread;
 
 // Reads the connected meter's due day from the store on a thread of its own, so a store out of reach never
-// holds up the window. Only the newest look-up's answer is told.
+// holds up the window. One look-up runs at a time; only the newest question's answer is told.
 class VerificationDueLookup : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,15 @@ signals:
     void found(const QString& text, bool overdue);
 
 private:
-    QList<QThread*> running_;
-    int asked_ = 0;
+    struct Question {
+        RecordsLocation location;
+        QString serial;
+        int intervalDays = 0;
+        QDate today;
+    };
+    void startWaiting();
+
+    QThread* thread_ = nullptr;
+    std::optional<Question> waiting_; // asked while a look-up was under way
+    bool told_ = false;               // the look-up under way is still wanted
 };
