@@ -213,9 +213,14 @@ QWidget* Form_main::buildStatusLine() {
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("statusLine"));
     line->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(6, 2, 6, 2);
+    // The link on the first row; the meter's records and the support bundle on the second, so that on a
+    // laptop screen each text shows whole.
+    auto* rows = new QVBoxLayout(line);
+    rows->setContentsMargins(6, 2, 6, 2);
+    rows->setSpacing(2);
+    auto* layout = new QHBoxLayout;
     layout->setSpacing(14);
+    rows->addLayout(layout);
     auto label = [&](QLabel*& field, const char* name, const QString& tip) {
         field = new QLabel(line);
         field->setObjectName(QLatin1String(name));
@@ -232,6 +237,10 @@ QWidget* Form_main::buildStatusLine() {
     label(statusErrors_, "lblStatusErrors",
           QStringLiteral("Attempts without a reply, and replies with a wrong checksum, a wrong echo or "
                          "stray characters"));
+    layout->addStretch();
+    layout = new QHBoxLayout;
+    layout->setSpacing(14);
+    rows->addLayout(layout);
     label(statusRecords_, "lblStatusRecords", QString());
     label(
         statusDue_, "lblStatusDue",

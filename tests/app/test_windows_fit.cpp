@@ -1,9 +1,11 @@
-// On a laptop screen (1366×768 or 1280×800 at 125 %) every window the program opens shows every control
-// whole: nothing cut by the window's edge or hidden in a scrolled part, and each window inside the screen.
-// The windows are opened the way a user opens them, through the program's own wiring.
+// On a laptop screen (1366×768 or 1280×800 at 125 %, or drawn at twice the scale) every window the program
+// opens shows every control whole: nothing cut by the window's edge or hidden in a scrolled part, and each
+// window inside the screen. The windows are opened the way a user opens them, through the program's own
+// wiring.
 #include "app/program_windows.h"
 #include "main/form_error_list.h"
 #include "platform/widget_printer.h"
+#include "records/record_keeper.h"
 #include "support/main_fixture.h"
 #include "verify/form_valix_log.h"
 
@@ -88,6 +90,13 @@ void Close(QWidget* window) {
 }
 
 // The screen in pixels: LAPTOP_SCREEN ("1280x800"), else 1366×768.
+// The scale the desktop draws at: LAPTOP_SCALE ("2"), else 125 %.
+double LaptopScale() {
+    bool ok = false;
+    const double scale = qEnvironmentVariable("LAPTOP_SCALE").toDouble(&ok);
+    return ok && scale > 0 ? scale : 1.25;
+}
+
 QSize LaptopPixels() {
     const QStringList size = qEnvironmentVariable("LAPTOP_SCREEN", QStringLiteral("1366x768")).split(u'x');
     return QSize(size.value(0).toInt(), size.value(1).toInt());
@@ -98,6 +107,17 @@ struct LaptopRig {
     QTemporaryDir printDir;
     PdfFilePrinter pdf{printDir.filePath("print.pdf")};
     ProgramWindows windows{*f.ctx, *f.window, pdf};
+
+    // The meter's records kept, with a verification long ago: the status line says it is overdue.
+    bool keepRecords() {
+        RecordsLocation store;
+        store.path = printDir.filePath("records.sqlite");
+        f.ctx->records.useStore(store, QString(), printDir.filePath("waiting.sqlite"));
+        const QString serial = QString::fromStdString(f.sim.meter->param(34)).trimmed();
+        f.ctx->records.keep(NewRecord::make(serial, RecordKind::Verification, f.sim.clock.now().addYears(-2),
+                                            {{"result", "completed"}, {"verdict", "pass"}}));
+        return f.ctx->records.waiting() == 0;
+    }
 };
 
 } // namespace
@@ -108,12 +128,13 @@ class WindowsFitTest : public QObject {
 private slots:
     void theScreenIsALaptops() {
         const QScreen* screen = QGuiApplication::primaryScreen();
-        QCOMPARE(screen->devicePixelRatio(), 1.25);
-        QCOMPARE(screen->geometry().size() * 1.25, LaptopPixels());
+        QCOMPARE(screen->devicePixelRatio(), LaptopScale());
+        QCOMPARE(screen->geometry().size() * LaptopScale(), LaptopPixels());
     }
 
     void mainWindowAndWhatItOpens() {
         LaptopRig rig;
+        QVERIFY(rig.keepRecords());
         QStringList portWindow{QStringLiteral("the port window did not show")};
         answerPortWindow("Command_ok", [&portWindow] {
             for (QWidget* window : QApplication::topLevelWidgets())
@@ -127,6 +148,11 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QVERIFY2(Faults(main).isEmpty(), qPrintable(Faults(main).join("; ")));
+        // The status line's texts show whole, not only their boxes, with every part of it there.
+        QTRY_VERIFY(main->findChild<QLabel*>("lblStatusDue")->isVisible());
+        for (const QLabel* text : main->findChild<QWidget*>("statusLine")->findChildren<QLabel*>())
+            if (text->isVisible())
+                QVERIFY2(text->width() >= text->sizeHint().width(), qPrintable(text->text()));
 
         main->showErrorList();
         QWidget* errors = nullptr;
@@ -218,7 +244,7 @@ int main(int argc, char** argv) {
         return 1;
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
-    qputenv("QT_SCALE_FACTOR", "1.25");
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(LaptopScale()));
     QApplication app(argc, argv);
     WindowsFitTest test;
     return QTest::qExec(&test, argc, argv);
