@@ -85,18 +85,6 @@ std::optional<MeterRecord> LastRecord(const QList<MeterRecord>& records, const Q
     return std::nullopt;
 }
 
-QByteArray RecordText(const MeterRecord& record) {
-    const QJsonObject object{{QStringLiteral("id"), record.id},
-                             {QStringLiteral("serial"), record.serial},
-                             {QStringLiteral("seq"), record.seq},
-                             {QStringLiteral("kind"), record.kind},
-                             {QStringLiteral("time"), IsoTimeStamp(record.localTime())},
-                             {QStringLiteral("content"), record.content()},
-                             {QStringLiteral("hash"), record.hash},
-                             {QStringLiteral("previous_hash"), record.previousHash}};
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
-}
-
 void AddRecords(AppContext& context, const QString& serial, QList<BundleFile>& files) {
     QStringList notes;
     RecordsStore* store = context.records.inUse() ? context.records.store() : nullptr;
@@ -113,11 +101,13 @@ void AddRecords(AppContext& context, const QString& serial, QList<BundleFile>& f
             notes << QStringLiteral("The records could not be read: %1").arg(error);
         const QList<MeterRecord> mine = records.value_or(QList<MeterRecord>());
         if (const auto verification = LastRecord(mine, RecordKind::Verification))
-            files << BundleFile{QStringLiteral("last-verification.json"), RecordText(*verification)};
+            files << BundleFile{QStringLiteral("last-verification.json"),
+                                QJsonDocument(RecordJson(*verification)).toJson()};
         else if (records)
             notes << QStringLiteral("No verification of meter %1 on record").arg(serial);
         if (const auto certificate = LastRecord(mine, RecordKind::Certificate)) {
-            files << BundleFile{QStringLiteral("last-certificate.json"), RecordText(*certificate)};
+            files << BundleFile{QStringLiteral("last-certificate.json"),
+                                QJsonDocument(RecordJson(*certificate)).toJson()};
             const QString pdf = certificate->content().value(QStringLiteral("pdf")).toString();
             const BoundedFileRead file = ReadBoundedFile(pdf, kMaxCertificateBytes);
             if (file.ok())

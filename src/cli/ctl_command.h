@@ -47,6 +47,15 @@ public:
         output.error(QStringLiteral("%1 is a folder; give the path of a file").arg(path));
         return true;
     }
+    // A file to be made is refused before the meter is asked anything: a folder, or one in no folder.
+    bool refusesNewFile(const QString& path) {
+        if (refusesFolder(path))
+            return true;
+        if (QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            return false;
+        output.error(QStringLiteral("the folder of %1 does not exist").arg(path));
+        return true;
+    }
 
 private:
     std::unique_ptr<CtlSession> session_;

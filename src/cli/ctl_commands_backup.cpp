@@ -11,7 +11,6 @@
 #include "config/service_list_reads.h"
 #include "link/param_reads.h"
 #include "main/app_context.h"
-#include "util/folder_helpers.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -42,12 +41,8 @@ CtlExit RunBackup(CtlCall& call) {
     if (call.arguments.size() != 1)
         return call.usage(QStringLiteral("backup takes the file to write"));
     const QString path = QFileInfo(call.arguments.first()).absoluteFilePath();
-    if (call.refusesFolder(path))
+    if (call.refusesNewFile(path))
         return CtlExit::FileFailed;
-    if (!QFileInfo(FolderOf(path)).isDir()) {
-        call.output.error(QStringLiteral("the folder of %1 does not exist").arg(path));
-        return CtlExit::FileFailed;
-    }
     CtlSession& session = call.session();
     if (const CtlExit connected = session.connect(CtlSession::Units::NotNeeded); connected != CtlExit::Ok)
         return connected;

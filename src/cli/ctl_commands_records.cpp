@@ -41,21 +41,6 @@ CtlExit OpenStore(CtlCall& call, RecordsStore& store) {
     return CtlExit::Ok;
 }
 
-QJsonObject RecordObject(const MeterRecord& record) {
-    QJsonObject object{{QStringLiteral("id"), record.id},
-                       {QStringLiteral("uid"), record.uid},
-                       {QStringLiteral("serial"), record.serial},
-                       {QStringLiteral("seq"), record.seq},
-                       {QStringLiteral("kind"), record.kind},
-                       {QStringLiteral("time"), IsoTimeStamp(record.localTime())},
-                       {QStringLiteral("content"), record.content()},
-                       {QStringLiteral("hash"), record.hash},
-                       {QStringLiteral("previous_hash"), record.previousHash}};
-    if (!record.linkUid.isEmpty())
-        object.insert(QStringLiteral("link"), record.linkUid);
-    return object;
-}
-
 // One line a record: its id, time, meter, kind and what it says in brief.
 QString RecordLine(const MeterRecord& record) {
     const QJsonObject content = record.content();
@@ -88,7 +73,7 @@ CtlExit List(CtlCall& call, RecordsStore& store) {
         return CtlExit::FileFailed;
     }
     for (const MeterRecord& record : *found)
-        call.output.result(RecordObject(record), RecordLine(record));
+        call.output.result(RecordJson(record), RecordLine(record));
     return CtlExit::Ok;
 }
 
@@ -104,7 +89,7 @@ CtlExit Show(CtlCall& call, RecordsStore& store) {
         call.output.error(error);
         return CtlExit::FileFailed;
     }
-    const QJsonObject object = RecordObject(*record);
+    const QJsonObject object = RecordJson(*record);
     call.output.result(object, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
     return CtlExit::Ok;
 }
@@ -195,7 +180,7 @@ CtlExit Export(CtlCall& call, RecordsStore& store) {
     if (format == QLatin1String("json")) {
         QJsonArray all;
         for (const MeterRecord& record : *found)
-            all.append(RecordObject(record));
+            all.append(RecordJson(record));
         call.output.print(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Indented)));
         return CtlExit::Ok;
     }

@@ -2,7 +2,6 @@
 #include "bundle/support_bundle.h"
 #include "cli/ctl_command.h"
 #include "platform/settings_store.h"
-#include "util/folder_helpers.h"
 
 #include <QJsonArray>
 
@@ -12,12 +11,8 @@ CtlExit RunSupportBundle(CtlCall& call) {
     if (call.arguments.size() != 1)
         return call.usage(QStringLiteral("support-bundle takes the zip file to write"));
     const QString path = QFileInfo(call.arguments.first()).absoluteFilePath();
-    if (call.refusesFolder(path))
+    if (call.refusesNewFile(path))
         return CtlExit::FileFailed;
-    if (!QFileInfo(FolderOf(path)).isDir()) {
-        call.output.error(QStringLiteral("the folder of %1 does not exist").arg(path));
-        return CtlExit::FileFailed;
-    }
     CtlSession& session = call.session();
     // Without a meter the bundle still tells the support desk the rest.
     const bool answered = session.connect(CtlSession::Units::NotNeeded) == CtlExit::Ok;

@@ -1,5 +1,7 @@
 #include "records/meter_record.h"
 
+#include "util/time_stamp.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -44,4 +46,19 @@ QByteArray CanonicalRecordText(const MeterRecord& record) {
 QString RecordHash(const MeterRecord& record) {
     return QString::fromLatin1(
         QCryptographicHash::hash(CanonicalRecordText(record), QCryptographicHash::Sha256).toHex());
+}
+
+QJsonObject RecordJson(const MeterRecord& record) {
+    QJsonObject object{{QStringLiteral("id"), record.id},
+                       {QStringLiteral("uid"), record.uid},
+                       {QStringLiteral("serial"), record.serial},
+                       {QStringLiteral("seq"), record.seq},
+                       {QStringLiteral("kind"), record.kind},
+                       {QStringLiteral("time"), IsoTimeStamp(record.localTime())},
+                       {QStringLiteral("content"), record.content()},
+                       {QStringLiteral("hash"), record.hash},
+                       {QStringLiteral("previous_hash"), record.previousHash}};
+    if (!record.linkUid.isEmpty())
+        object.insert(QStringLiteral("link"), record.linkUid);
+    return object;
 }

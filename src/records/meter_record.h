@@ -65,3 +65,5 @@ QString StoredTime(const QDateTime& at);
 QByteArray CanonicalRecordText(const MeterRecord& record);
 // The hash a record must hold.
 QString RecordHash(const MeterRecord& record);
+// The record as a reader or another program takes it: every stored field, the time with its offset.
+QJsonObject RecordJson(const MeterRecord& record);

@@ -43,6 +43,31 @@ QString Run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Words that can be told apart in a PDF's text: "w0001 w0002 ...".
+QStringList NumberedWords(int count) {
+    QStringList words;
+    for (int i = 1; i <= count; ++i)
+        words << QStringLiteral("w%1").arg(i, 4, 10, QChar(u'0'));
+    return words;
+}
+
+// What is wrong with the PDF for text that must show whole on one page; empty when nothing is.
+QString CutText(const QString& pdf, const QStringList& words) {
+    const QStringList shown = Run("pdftotext", {pdf, "-"}).split(QRegularExpression("\\s+"));
+    QStringList missing;
+    for (const QString& word : words)
+        if (!shown.contains(word))
+            missing << word;
+    if (!missing.isEmpty())
+        return QStringLiteral("%1 of %2 words cut, from %3")
+            .arg(missing.size())
+            .arg(words.size())
+            .arg(missing[0]);
+    if (!Run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+1\\n")))
+        return QStringLiteral("the text takes more than one page");
+    return QString();
+}
+
 } // namespace
 
 class OfficeCertificateTest : public QObject {
@@ -97,7 +122,6 @@ private slots:
     // A comment of a dozen lines (as long as the log keeps a line whole) is never cut: its cell grows with
     // it. Every word of it is in the PDF, which stays one page.
     void longCommentsShowWhole() {
-        const int words = 150;
         SimFixture sim;
         QVERIFY(sim.start());
         sim.meter->setParam(34, "38");
@@ -106,9 +130,7 @@ private slots:
         const QDate day(2024, 3, 5);
         ZeroLogRecord record =
             Record("38", QDateTime(day, QTime(9, 0, 0)), 0.31, "ZRO DRIFT-SKAN PASS ", "TAG", "Ann");
-        QStringList comment;
-        for (int i = 1; i <= words; ++i)
-            comment << QStringLiteral("w%1").arg(i, 4, 10, QChar(u'0'));
+        const QStringList comment = NumberedWords(150);
         record.comments = comment.join(u' ');
         QVERIFY(AppendZeroLogRecord(logPath, record));
         ScriptedPrompter prompter;
@@ -121,16 +143,7 @@ private slots:
 
         QCOMPARE(prompter.strictViolations(), QString());
         QCOMPARE(result.outcome, ZeroCertificateResult::Outcome::PdfWritten);
-        const QStringList shown = Run("pdftotext", {result.pdfPath, "-"}).split(QRegularExpression("\\s+"));
-        QStringList missing;
-        for (const QString& word : comment)
-            if (!shown.contains(word))
-                missing << word;
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 words cut, from %3")
-                                                   .arg(missing.size())
-                                                   .arg(words)
-                                                   .arg(missing.value(0))));
-        QVERIFY(Run("pdfinfo", {result.pdfPath}).contains(QRegularExpression("Pages:\\s+1\\n")));
+        QCOMPARE(CutText(result.pdfPath, comment), QString());
     }
 
     // Text that needs more than the room allowed is set smaller, and what needs more even then takes the
@@ -149,9 +162,7 @@ private slots:
         SpreadsheetApp::Workbook workbook = 0;
         QCOMPARE(office->openWorkbook(QDir(kProgramDir).filePath(kCertificateTemplateName), workbook),
                  QString());
-        QStringList comment;
-        for (int i = 1; i <= words; ++i)
-            comment << QStringLiteral("w%1").arg(i, 4, 10, QChar(u'0'));
+        const QStringList comment = NumberedWords(words);
         QCOMPARE(
             office->writeRows(workbook, kCertificateSheet, kCertificateCommentsCell, {{comment.join(u' ')}}),
             QString());
@@ -162,16 +173,7 @@ private slots:
         const QString pdf = dir.filePath("fitted.pdf");
         QCOMPARE(office->exportPdf(workbook, kCertificateSheet, kCertificateRange, pdf), QString());
         office->close(workbook);
-        const QStringList shown = Run("pdftotext", {pdf, "-"}).split(QRegularExpression("\\s+"));
-        QStringList missing;
-        for (const QString& word : comment)
-            if (!shown.contains(word))
-                missing << word;
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 words cut, from %3")
-                                                   .arg(missing.size())
-                                                   .arg(words)
-                                                   .arg(missing.value(0))));
-        QVERIFY(Run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+1\\n")));
+        QCOMPARE(CutText(pdf, comment), QString());
         QVERIFY(!office->fitText(workbook, kCertificateSheet, kCertificateCommentsCell, 0).isEmpty());
     }
 
