@@ -30,6 +30,7 @@ QTableWidget* Grid(QWidget* parent, const char* name, const QString& spokenName,
     auto* grid = new QTableWidget(rows, 3, parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->setAccessibleName(spokenName);
+    ShowFocusFrame(grid);
     grid->setHorizontalHeaderLabels(headings);
     grid->verticalHeader()->hide();
     // Rows as close as the text allows, so more of the list is in sight at once.

@@ -7,6 +7,7 @@
 #include "main/widget_alarm_labels.h"
 #include "main/widget_availability.h"
 #include "platform/widget_keyboard.h"
+#include "platform/widget_placement.h"
 #include "platform/widget_wheel_guard.h"
 
 #include <QComboBox>
@@ -83,6 +84,7 @@ QLineEdit* Caption(QWidget* parent, const QString& name, const QString& initial,
     box->setReadOnly(true);
     box->setFrame(false);
     box->setStyleSheet(QStringLiteral("background: transparent;"));
+    box->setFocusPolicy(Qt::NoFocus); // read as the labels beside it are, not a stop for Tab
     return box;
 }
 
@@ -91,12 +93,6 @@ QLineEdit* Caption(QWidget* parent, const QString& name, const QString& initial,
 void form_unit_select1::buildLayout() {
     auto* content = new QWidget(this);
     content_ = content;
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(buildProcessColumn());
-    columns->addWidget(buildSettingsColumn());
-    columns->addWidget(buildOutputColumn());
-    columns->addWidget(buildPulseColumn());
-
     auto* header = new QHBoxLayout;
     header->addWidget(Caption(content, QStringLiteral("Text_main_version"),
                               QStringLiteral("Software Version= "), QStringLiteral("Software Version")),
@@ -108,6 +104,13 @@ void form_unit_select1::buildLayout() {
                               QStringLiteral("Alarm")),
                       2);
 
+    // Made after the line above them, so Tab reads the window from its top.
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(buildProcessColumn());
+    columns->addWidget(buildSettingsColumn());
+    columns->addWidget(buildOutputColumn());
+    columns->addWidget(buildPulseColumn());
+
     auto* layout = new QVBoxLayout(content);
     layout->addLayout(header);
     layout->addLayout(columns, 1);
@@ -118,12 +121,7 @@ void form_unit_select1::buildLayout() {
     for (QBoxLayout* stack : content->findChildren<QBoxLayout*>())
         stack->setSpacing(std::min(stack->spacing(), 4));
 
-    // On a screen too small for every control the window scrolls rather than cutting any off.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("configScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
+    QScrollArea* scroll = ScrolledWhenSmall(this, content, QStringLiteral("configScroll"));
     // The buttons stay in sight below the scrolled part: Exit is the only way to close the window.
     buttonBar_ = new QWidget(this);
     buttonBar_->setLayout(buildButtonRow());

@@ -8,6 +8,7 @@
 #include "main/form_main.h"
 #include "platform/prompter.h"
 #include "platform/widget_keyboard.h"
+#include "platform/widget_placement.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -226,6 +227,7 @@ void Form_log_recorder::buildLayout() {
     lstParms_ = new QListWidget(listFrame);
     lstParms_->setObjectName(QStringLiteral("lstParms"));
     lstParms_->setAccessibleName(listFrame->title());
+    ShowFocusFrame(lstParms_);
     lstParms_->setSelectionMode(QAbstractItemView::MultiSelection);
     connect(lstParms_, &QListWidget::itemSelectionChanged, this, &Form_log_recorder::selectionClicked);
     auto* listLayout = new QVBoxLayout(listFrame);
@@ -234,6 +236,7 @@ void Form_log_recorder::buildLayout() {
     QGroupBox* logFrame = Frame(QStringLiteral("Frame4"), QStringLiteral("Data logged"), this);
     textLog_ = new QPlainTextEdit(logFrame);
     textLog_->setObjectName(QStringLiteral("Text_log"));
+    ShowFocusFrame(textLog_);
     textLog_->setReadOnly(true);
     textLog_->setLineWrapMode(QPlainTextEdit::NoWrap);
     textLog_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -263,13 +266,8 @@ void Form_log_recorder::buildLayout() {
     contentLayout->addWidget(fileFrame);
     contentLayout->addLayout(middle, 1);
     contentLayout->addLayout(lower, 1);
-    // On a screen too small for every control the window scrolls rather than cutting any off; the state of
-    // logging and the buttons stay in sight below.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("logScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content_);
+    // The state of logging and the buttons stay in sight below what scrolls.
+    QScrollArea* scroll = ScrolledWhenSmall(this, content_, QStringLiteral("logScroll"));
     bottomRow_ = buildBottomRow();
 
     auto* layout = new QVBoxLayout(this);

@@ -39,6 +39,7 @@ QTableWidget* Table(QWidget* parent, const QString& name, const QString& accessi
     auto* table = new QTableWidget(0, int(columns.size()), parent);
     table->setObjectName(name);
     table->setAccessibleName(accessibleName);
+    ShowFocusFrame(table);
     table->setHorizontalHeaderLabels(columns);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -155,6 +156,7 @@ QWidget* Form_meter_history::buildEvents() {
     connect(events_, &QTableWidget::itemSelectionChanged, this, &Form_meter_history::showDetails);
     details_ = new QPlainTextEdit(page);
     details_->setObjectName(QStringLiteral("Text_record"));
+    ShowFocusFrame(details_);
     details_->setAccessibleName(QStringLiteral("The record whole"));
     details_->setReadOnly(true);
     details_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -232,6 +234,7 @@ void Form_meter_history::setBusy(const QString& text) {
 void Form_meter_history::recordsRead(const QList<MeterRecord>& records, const QString& error) {
     setBusy(QString());
     records_ = records;
+    meterRecords_.clear();
     if (!error.isEmpty()) {
         state_->setText(QStringLiteral("The records could not be read: ") + error);
         emit loaded();
@@ -265,16 +268,12 @@ void Form_meter_history::showMeters() {
     }
 }
 
-QList<MeterRecord> Form_meter_history::meterRecords() const {
-    QList<MeterRecord> mine;
-    for (const MeterRecord& record : records_)
-        if (record.serial == serial_)
-            mine << record;
-    return mine;
-}
-
 void Form_meter_history::showMeter(const QString& serial) {
     serial_ = serial;
+    meterRecords_.clear();
+    for (const MeterRecord& record : records_)
+        if (record.serial == serial_)
+            meterRecords_ << record;
     setWindowTitle(QStringLiteral("%1 - %2").arg(kTitle, serial));
     {
         const QSignalBlocker quiet(meters_);
@@ -282,19 +281,18 @@ void Form_meter_history::showMeter(const QString& serial) {
             if (meters_->item(row, 0)->text() == serial)
                 meters_->selectRow(row);
     }
-    const QList<MeterRecord> mine = meterRecords();
     showEvents();
-    const QList<DriftPoint> points = DriftPoints(mine);
+    const QList<DriftPoint> points = DriftPoints(meterRecords_);
     drift_->setPoints(points);
     outlook_->setText(DriftOutlookText(points));
     showConfigurationChoices();
-    exportCsv_->setEnabled(!mine.isEmpty());
-    exportPdf_->setEnabled(!mine.isEmpty());
+    exportCsv_->setEnabled(!meterRecords_.isEmpty());
+    exportPdf_->setEnabled(!meterRecords_.isEmpty());
 }
 
 void Form_meter_history::showEvents() {
     const QSignalBlocker quiet(events_);
-    const QList<MeterRecord> mine = meterRecords();
+    const QList<MeterRecord>& mine = meterRecords_;
     events_->setRowCount(int(mine.size()));
     for (int row = 0; row < mine.size(); ++row) {
         const HistoryEvent event = DescribeRecord(mine[row]);
@@ -340,8 +338,8 @@ void Form_meter_history::showRecord(qint64 id) {
 }
 
 void Form_meter_history::showConfigurationChoices() {
-    const QList<MeterRecord> configurations = ConfigurationRecords(meterRecords());
-    const std::optional<std::pair<qint64, qint64>> visit = LatestVisit(meterRecords());
+    const QList<MeterRecord> configurations = ConfigurationRecords(meterRecords_);
+    const std::optional<std::pair<qint64, qint64>> visit = LatestVisit(meterRecords_);
     {
         const QSignalBlocker one(first_);
         const QSignalBlocker other(second_);
@@ -397,7 +395,7 @@ void Form_meter_history::exportCsv() {
     const QString path = ctx_.prompter.chooseFile(proposedPath(QStringLiteral("csv")));
     if (path.isEmpty())
         return;
-    const FileWriteResult written = ExportHistoryCsv(path, meterRecords());
+    const FileWriteResult written = ExportHistoryCsv(path, meterRecords_);
     if (!written) {
         ctx_.prompter.message(written.error, kTitle, PromptButtons::Ok, PromptIcon::Warning);
         return;
@@ -411,11 +409,13 @@ void Form_meter_history::exportPdf() {
         return;
     setBusy(QStringLiteral("Writing the report through LibreOffice..."));
     exportPdf_->setEnabled(false);
-    // The office works while the window's events run: the window may be closed meanwhile.
+    // The office works while the window's events run: the window may be closed or read the store again
+    // meanwhile, so the report is made from copies.
     const QPointer<Form_meter_history> alive(this);
     AppContext& context = ctx_;
-    const QString error =
-        ExportHistoryPdf(context.spreadsheets, serial_, meterRecords(), context.clock.now(), path);
+    const QString serial = serial_;
+    const QList<MeterRecord> records = meterRecords_;
+    const QString error = ExportHistoryPdf(context.spreadsheets, serial, records, context.clock.now(), path);
     if (!alive) {
         if (!error.isEmpty())
             context.prompter.message(QStringLiteral("The report could not be made: ") + error, kTitle,

@@ -52,7 +52,6 @@ private:
     void showConfigurationChoices();
     void showDifferences();
     void showDetails();
-    QList<MeterRecord> meterRecords() const;
     QString proposedPath(const QString& suffix) const;
     void setBusy(const QString& text);
 
@@ -60,6 +59,7 @@ private:
     HistoryLoad* load_ = nullptr;
     QList<MeterRecord> records_;
     QString serial_;
+    QList<MeterRecord> meterRecords_; // serial_'s, in time order
     QLineEdit* search_ = nullptr;
     QTableWidget* meters_ = nullptr;
     QTabWidget* tabs_ = nullptr;

@@ -1,5 +1,7 @@
 #include "main/form_error_list.h"
 
+#include "platform/widget_keyboard.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -41,6 +43,7 @@ Form_error_list::Form_error_list(QWidget* parent) : QWidget(parent, Qt::Window) 
 
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("Text_error_list"));
+    ShowFocusFrame(text_);
     text_->setAccessibleName(QStringLiteral("Error codes"));
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // A reference, not a note pad: a stray key must not change what the next reader sees.

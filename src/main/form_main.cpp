@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "platform/user_name.h"
+#include "platform/widget_placement.h"
 #include "records/verification_due.h"
 #include "trend/widget_trend_chart.h"
 #include "util/software_version.h"
@@ -177,6 +178,7 @@ void Form_main::buildLayout() {
     textCommError_->setEnabled(false);
     textCommError_->hide();
 
+    QWidget* statusLine = buildStatusLine(); // made before Exit, which Tab reaches last
     auto* exit = button(QStringLiteral("Command_exit"), QStringLiteral("E&xit"));
     exit->setMinimumWidth(exit->fontMetrics().horizontalAdvance(QStringLiteral("Exit")) * 3);
     connect(exit, &QPushButton::clicked, this, &Form_main::exitProgram);
@@ -184,25 +186,21 @@ void Form_main::buildLayout() {
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(commErrorLabel);
     bottom->addWidget(textCommError_);
-    bottom->addWidget(buildStatusLine(), 1);
+    bottom->addWidget(statusLine, 1);
     bottom->addWidget(exit);
 
     // Frame captions in bold, so each value and the alarms read as their own instrument.
     setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
-    auto* content = new QWidget;
+    // Made in the window, so what moves into it keeps its place in Tab's order.
+    auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("mainContent"));
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(demoBanner_);
     contentLayout->addLayout(values);
     contentLayout->addLayout(middle, 1);
-    // On a screen too small for every control the window scrolls rather than cutting any off; the status
-    // line and Exit stay in sight below.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("mainScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
+    // The status line and Exit stay in sight below what scrolls.
+    QScrollArea* scroll = ScrolledWhenSmall(this, content, QStringLiteral("mainScroll"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);

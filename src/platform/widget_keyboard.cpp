@@ -1,6 +1,7 @@
 #include "platform/widget_keyboard.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QShortcut>
@@ -54,4 +55,11 @@ void ClickCellsWithKeys(QTableWidget* grid) {
 
 void CloseWithEscape(QWidget* window) {
     QObject::connect(Escape(window), &QShortcut::activated, window, &QWidget::close);
+}
+
+void ShowFocusFrame(QAbstractScrollArea* view) {
+    // Only the focused state is styled: without the focus the view keeps the style's own frame.
+    view->setStyleSheet(
+        view->styleSheet() +
+        QStringLiteral("QAbstractScrollArea:focus { border: 2px solid palette(highlight); }"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class QAbstractButton;
+class QAbstractScrollArea;
 class QTableWidget;
 class QWidget;
 
@@ -9,6 +10,10 @@ class QWidget;
 void CloseWithEscape(QWidget* window, QAbstractButton* exit);
 // For a window without Exit: Escape closes it as its title bar's close button does.
 void CloseWithEscape(QWidget* window);
+
+// A list, a grid or a text one reads draws no frame of its own when it has the focus (an empty one shows
+// nothing at all): it gets one in the selection's colour, so a keyboard user sees where Tab went.
+void ShowFocusFrame(QAbstractScrollArea* view);
 
 // Enter and Space on the grid's current cell do what a click on it does (the grid's cellClicked).
 void ClickCellsWithKeys(QTableWidget* grid);

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,6 +26,19 @@ inline void FitToScreen(QWidget& window, QSize wanted) {
     if (const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(screen->availableGeometry().adjusted(0, 0, -16, -40).size());
     window.resize(wanted);
+}
+
+// What a window shows, scrolled on a screen too small for every control rather than cut off. Tab passes
+// over the scrolled area itself: it reaches the controls inside, and the area scrolls to the one with the
+// focus.
+inline QScrollArea* ScrolledWhenSmall(QWidget* window, QWidget* content, const QString& name) {
+    auto* scroll = new QScrollArea(window);
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 // Brings a window that is already open in front of the others.

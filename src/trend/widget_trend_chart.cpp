@@ -136,6 +136,8 @@ void StyleAxis(QValueAxis* axis) {
 // setChart() lets go of that one without deleting it.
 TrendChartView::TrendChartView(QWidget* parent)
     : QChartView(new QChart, parent), trend_(std::make_unique<ChartTrend>(*this)) {
+    // A trend is read, not worked: Tab passes it by.
+    setFocusPolicy(Qt::NoFocus);
     QChart* chart = this->chart(); // owned by the view
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);

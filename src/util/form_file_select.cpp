@@ -1,6 +1,7 @@
 #include "util/form_file_select.h"
 
 #include "platform/prompter.h"
+#include "platform/widget_keyboard.h"
 #include "util/file_dialog_rules.h"
 
 #include <QComboBox>
@@ -52,6 +53,7 @@ Form_file_select::Form_file_select(Prompter& prompter, const QString& startFolde
     dirListBox_ = new QTreeView(this);
     dirListBox_->setObjectName(QStringLiteral("DirListBox"));
     dirListBox_->setModel(folders_);
+    ShowFocusFrame(dirListBox_);
     dirListBox_->setHeaderHidden(true);
     for (int column = 1; column < folders_->columnCount(); ++column)
         dirListBox_->hideColumn(column);
@@ -61,6 +63,7 @@ Form_file_select::Form_file_select(Prompter& prompter, const QString& startFolde
     fileListBox_ = new QListView(this);
     fileListBox_->setObjectName(QStringLiteral("FileListBox"));
     fileListBox_->setModel(files_);
+    ShowFocusFrame(fileListBox_);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command_OK"));

@@ -37,6 +37,7 @@ void Form_cal::buildLayout() {
     grid_ = new QTableWidget(kCurvePoints, kCurveColumns, this);
     grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
     grid_->setAccessibleName(QStringLiteral("K factor curve points"));
+    ShowFocusFrame(grid_);
     grid_->verticalHeader()->hide();
     // The points share the height the window has, down to a row the text just fits; only below that does
     // the grid scroll.

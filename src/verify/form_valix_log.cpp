@@ -30,6 +30,7 @@ Form_valix_log::Form_valix_log(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     textLog_ = new QPlainTextEdit(this);
     textLog_->setObjectName(QStringLiteral("Text_log"));
+    ShowFocusFrame(textLog_);
     textLog_->setAccessibleName(QStringLiteral("Zero verification log"));
     textLog_->setReadOnly(true);
     textLog_->setLineWrapMode(QPlainTextEdit::NoWrap);

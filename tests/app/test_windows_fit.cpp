@@ -1,12 +1,14 @@
 // On a laptop screen (1366×768 or 1280×800 at 125 %, or drawn at twice the scale) every window the program
 // opens shows every control whole: nothing cut by the window's edge or hidden in a scrolled part, and each
-// window inside the screen. The windows are opened the way a user opens them, through the program's own
-// wiring.
+// window inside the screen. Each is also worked by keyboard: Tab reaches every control in reading order and
+// the control with the focus shows it. The windows are opened the way a user opens them, through the
+// program's own wiring.
 #include "app/program_windows.h"
 #include "main/form_error_list.h"
 #include "platform/widget_printer.h"
 #include "records/record_keeper.h"
 #include "support/main_fixture.h"
+#include "support/tab_order.h"
 #include "verify/form_valix_log.h"
 
 #include <QAbstractItemView>
@@ -72,6 +74,11 @@ QStringList Faults(QWidget* window) {
                            .arg(window->frameGeometry().width())
                            .arg(window->frameGeometry().height()));
     }
+    for (const QString& control : tab_order::Unreachable(window))
+        faults << QStringLiteral("Tab never reaches %1").arg(control);
+    faults << tab_order::Backwards(window);
+    for (const QString& control : tab_order::FocusNotShown(window))
+        faults << QStringLiteral("%1 does not show the focus").arg(control);
     return faults;
 }
 
@@ -122,6 +129,13 @@ struct LaptopRig {
 
 } // namespace
 
+// Each fault of the window is told; the window is looked at once.
+#define VERIFY_WORKS(window)                                                                                 \
+    do {                                                                                                     \
+        const QStringList faults = Faults(window);                                                           \
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));                                           \
+    } while (false)
+
 class WindowsFitTest : public QObject {
     Q_OBJECT
 
@@ -147,7 +161,7 @@ private slots:
         main->fitToScreen();
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
-        QVERIFY2(Faults(main).isEmpty(), qPrintable(Faults(main).join("; ")));
+        VERIFY_WORKS(main);
         // The status line's texts show whole, not only their boxes, with every part of it there.
         QTRY_VERIFY(main->findChild<QLabel*>("lblStatusDue")->isVisible());
         for (const QLabel* text : main->findChild<QWidget*>("statusLine")->findChildren<QLabel*>())
@@ -159,40 +173,35 @@ private slots:
         for (QWidget* window : QApplication::topLevelWidgets())
             if (qobject_cast<Form_error_list*>(window) && window->isVisible())
                 errors = window;
-        QVERIFY2(Faults(errors).isEmpty(), qPrintable(Faults(errors).join("; ")));
+        VERIFY_WORKS(errors);
         Close(errors);
 
         rig.f.prompter.inputAnswers << "2867"; // the data logger asks for the password
         QVERIFY(Click(main, "Command_log"));
-        QVERIFY2(Faults(rig.windows.dataLogger.window()).isEmpty(),
-                 qPrintable(Faults(rig.windows.dataLogger.window()).join("; ")));
+        VERIFY_WORKS(rig.windows.dataLogger.window());
         Close(rig.windows.dataLogger.window());
 
         QVERIFY(Click(main, "Command_zero_check"));
         Form_Zero_check* zero = rig.windows.zeroCheck.window();
         QVERIFY(zero);
-        QVERIFY2(Faults(zero).isEmpty(), qPrintable(Faults(zero).join("; ")));
+        VERIFY_WORKS(zero);
         QVERIFY(Click(zero, "Command_log"));
         QWidget* zeroLog = zero->findChild<Form_valix_log*>();
-        QVERIFY2(Faults(zeroLog).isEmpty(), qPrintable(Faults(zeroLog).join("; ")));
+        VERIFY_WORKS(zeroLog);
         Close(zero);
 
         QVERIFY(Click(main, "Command_history"));
-        QVERIFY2(Faults(rig.windows.history.window()).isEmpty(),
-                 qPrintable(Faults(rig.windows.history.window()).join("; ")));
+        VERIFY_WORKS(rig.windows.history.window());
         Close(rig.windows.history.window());
 
         QVERIFY(Click(main, "Command_sim"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.windows.simulation.window(), 10'000); // opens on the polling's next tick
-        QVERIFY2(Faults(rig.windows.simulation.window()).isEmpty(),
-                 qPrintable(Faults(rig.windows.simulation.window()).join("; ")));
+        VERIFY_WORKS(rig.windows.simulation.window());
         Close(rig.windows.simulation.window());
 
         QVERIFY(Click(main, "Command_chart"));
-        QVERIFY2(Faults(rig.windows.charts.chart1()).isEmpty(),
-                 qPrintable(Faults(rig.windows.charts.chart1()).join("; ")));
-        QVERIFY2(Faults(rig.windows.charts.chart2()).isEmpty(),
-                 qPrintable(Faults(rig.windows.charts.chart2()).join("; ")));
+        VERIFY_WORKS(rig.windows.charts.chart1());
+        VERIFY_WORKS(rig.windows.charts.chart2());
     }
 
     void configurationAndItsToolWindows() {
@@ -204,12 +213,12 @@ private slots:
         form_unit_select1* configuration = rig.windows.configuration.window();
         QVERIFY(configuration);
         QTRY_VERIFY(!configuration->isLoading());
-        QVERIFY2(Faults(configuration).isEmpty(), qPrintable(Faults(configuration).join("; ")));
+        VERIFY_WORKS(configuration);
 
         QVERIFY(Click(configuration, "Command_kfactor_table"));
         Form_cal* curve = rig.windows.kfactor.window();
         QVERIFY(curve);
-        QVERIFY2(Faults(curve).isEmpty(), qPrintable(Faults(curve).join("; ")));
+        VERIFY_WORKS(curve);
         auto* grid = curve->findChild<QAbstractItemView*>("MSFlexGrid1");
         QVERIFY(grid);
         const QRect lastPoint = grid->visualRect(grid->model()->index(19, 2));
@@ -217,13 +226,11 @@ private slots:
         curve->close();
 
         QVERIFY(Click(configuration, "Command_details"));
-        QVERIFY2(Faults(rig.windows.paramList.window()).isEmpty(),
-                 qPrintable(Faults(rig.windows.paramList.window()).join("; ")));
+        VERIFY_WORKS(rig.windows.paramList.window());
         Close(rig.windows.paramList.window());
 
         QVERIFY(Click(configuration, "Command_rs485"));
-        QVERIFY2(Faults(rig.windows.busSettings.window()).isEmpty(),
-                 qPrintable(Faults(rig.windows.busSettings.window()).join("; ")));
+        VERIFY_WORKS(rig.windows.busSettings.window());
     }
 };
 
