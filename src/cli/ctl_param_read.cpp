@@ -6,6 +6,7 @@
 #include "config/service_list_reads.h"
 #include "config/setting_editors.h"
 #include "link/param_reads.h"
+#include "link/reply_fields.h"
 
 #include <QJsonValue>
 
@@ -49,10 +50,7 @@ CtlParamRead ReadCtlParam(const ConfigMeter& meter, const Catalogue& catalogue, 
         read.text = kNoReply;
         return read;
     }
-    const qsizetype first = read.reply.indexOf(u' ');
-    const qsizetype second = first < 0 ? -1 : read.reply.indexOf(u' ', first + 1);
-    if (second >= 0)
-        read.value = read.reply.mid(second + 1);
+    read.value = ReplyValue(read.reply).toString();
     // Beyond the catalogue there is no format to apply: the value as the meter gave it.
     read.text =
         param ? ServiceParamText(read.reply, def, meter.reads.units()).trimmed() : read.value.trimmed();

@@ -96,8 +96,7 @@ CtlExit CtlSession::finish() {
                             .arg(context_->records.statusText(), context_->records.problem()));
     if (loggedIn_) {
         // The meter is not left open at the master level to whoever comes next on the cable.
-        QString reply;
-        std::ignore = link_->TransactAndSettle(QStringLiteral("S 24 ?\r"), reply);
+        LogOut(*link_);
     }
     if (globals_.commLogPath.isEmpty())
         return CtlExit::Ok;

@@ -3,6 +3,7 @@
 #include "config/config_meter.h"
 #include "config/typed_for_meter.h"
 #include "link/meter_link.h"
+#include "link/reply_fields.h"
 #include "util/leading_number.h"
 
 #include <QRegularExpression>
@@ -28,13 +29,6 @@ const QRegularExpression& NumberPattern() {
     return pattern;
 }
 
-// The value of a line or reply: everything after the blank that follows the number.
-QStringView ValueOf(const QString& line) {
-    const qsizetype first = line.indexOf(u' ');
-    const qsizetype second = first < 0 ? -1 : line.indexOf(u' ', first + 1);
-    return second < 0 ? QStringView() : QStringView(line).mid(second + 1);
-}
-
 struct LineAttempt {
     bool verified = false;
     QString lastReply;
@@ -44,7 +38,7 @@ struct LineAttempt {
 LineAttempt RestoreLine(const ConfigMeter& meter, const QString& line) {
     const QString write = BackupWriteCommand(line);
     const QString readBack = BackupReadCommand(line);
-    const double written = LeadingNumber(ValueOf(line));
+    const double written = LeadingNumber(ReplyValue(line));
     LineAttempt attempt;
     for (int i = 0; i < kAttempts && !attempt.verified; ++i) {
         std::ignore = meter.write(write);
@@ -52,7 +46,7 @@ LineAttempt RestoreLine(const ConfigMeter& meter, const QString& line) {
         // Empty when the meter did not answer.
         const QString reply = meter.read(readBack);
         attempt.lastReply = reply;
-        attempt.verified = !reply.isEmpty() && ReadBackMatches(written, LeadingNumber(ValueOf(reply)));
+        attempt.verified = !reply.isEmpty() && ReadBackMatches(written, LeadingNumber(ReplyValue(reply)));
     }
     return attempt;
 }

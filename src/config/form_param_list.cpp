@@ -66,29 +66,29 @@ Form1::Form1(AppContext& context, QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Form Entry"));
     buildLayout();
 
-    Timer3 = new QTimer(this);
-    Timer3->setObjectName(QStringLiteral("Timer3"));
-    Timer3->setInterval(kScanMs);
-    connect(Timer3, &QTimer::timeout, this, &Form1::scanTick);
+    scanTimer_ = new QTimer(this);
+    scanTimer_->setObjectName(QStringLiteral("Timer3"));
+    scanTimer_->setInterval(kScanMs);
+    connect(scanTimer_, &QTimer::timeout, this, &Form1::scanTick);
 }
 
 void Form1::buildLayout() {
     auto* frame1 = new QGroupBox(QStringLiteral("Flowmeter variables"), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
-    MSFlexGrid1 =
+    variableGrid_ =
         Grid(frame1, "MSFlexGrid1", frame1->title(), kVariableGridRows, {QString(), "Variable", "Value"});
     // The variables show their name in column 1 and their value in column 2; column 0 stays empty.
-    MSFlexGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
-    MSFlexGrid1->setColumnHidden(0, true);
-    MSFlexGrid1->setSelectionMode(QAbstractItemView::NoSelection);
+    variableGrid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    variableGrid_->setColumnHidden(0, true);
+    variableGrid_->setSelectionMode(QAbstractItemView::NoSelection);
     auto* frameLayout = new QVBoxLayout(frame1);
-    frameLayout->addWidget(MSFlexGrid1);
+    frameLayout->addWidget(variableGrid_);
 
-    MSFlexGrid2 =
+    paramGrid_ =
         Grid(this, "MSFlexGrid2", QStringLiteral("Parameters"), kParamGridRows, {"Number", "Name", "Value"});
-    MSFlexGrid2->setToolTip(QStringLiteral("Click a value to change it"));
-    connect(MSFlexGrid2, &QTableWidget::cellClicked, this, &Form1::gridClicked);
-    ClickCellsWithKeys(MSFlexGrid2);
+    paramGrid_->setToolTip(QStringLiteral("Click a value to change it"));
+    connect(paramGrid_, &QTableWidget::cellClicked, this, &Form1::gridClicked);
+    ClickCellsWithKeys(paramGrid_);
 
     const auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
@@ -97,8 +97,8 @@ void Form1::buildLayout() {
     };
     auto* command1 = button("Command1", "Scan enable/disable");
     connect(command1, &QPushButton::clicked, this, &Form1::scanToggled);
-    Command_display = button("Command_display", "Display Parameters");
-    connect(Command_display, &QPushButton::clicked, this, &Form1::displayClicked);
+    displayButton_ = button("Command_display", "Display Parameters");
+    connect(displayButton_, &QPushButton::clicked, this, &Form1::displayClicked);
     auto* printLog = button("Command_print_log", "print com Log");
     connect(printLog, &QPushButton::clicked, this, &Form1::printLogClicked);
     auto* exit = button("Command3", "Exit");
@@ -114,9 +114,9 @@ void Form1::buildLayout() {
 
     auto* grids = new QHBoxLayout;
     grids->addWidget(frame1);
-    grids->addWidget(MSFlexGrid2, 1);
+    grids->addWidget(paramGrid_, 1);
     auto* buttons = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(command1), static_cast<QWidget*>(Command_display),
+    for (QWidget* w : {static_cast<QWidget*>(command1), static_cast<QWidget*>(displayButton_),
                        static_cast<QWidget*>(printLog), static_cast<QWidget*>(barListProgress_)})
         buttons->addWidget(w);
     buttons->addStretch();
@@ -132,15 +132,14 @@ void Form1::load() {
     const int count = ServiceParamCount(lists_);
     for (int slot = 0; slot < count; ++slot) {
         const ParamDef& param = lists_.ServiceParamList[slot];
-        setCell(MSFlexGrid2, slot + kServiceGridFirstRow, 0, QString::number(param.Number));
-        MSFlexGrid2->item(slot + kServiceGridFirstRow, 0)
-            ->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        setCell(MSFlexGrid2, slot + kServiceGridFirstRow, 1, param.Name);
+        setCell(paramGrid_, slot + kServiceGridFirstRow, 0, QString::number(param.Number));
+        paramGrid_->item(slot + kServiceGridFirstRow, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setCell(paramGrid_, slot + kServiceGridFirstRow, 1, param.Name);
     }
     // The scan writes the variables' names again with every pass; here they show which variables it reads
     // before it first runs.
     for (const DisplayRowDef& row : ServiceVariables(lists_))
-        setCell(MSFlexGrid1, row.GridRow, row.GridCol, row.Name);
+        setCell(variableGrid_, row.GridRow, row.GridCol, row.Name);
     updateGeometry();
 }
 
@@ -148,14 +147,14 @@ QSize Form1::sizeHint() const {
     const QSize hint = QWidget::sizeHint();
     // Both grids with their columns whole and room for about thirty parameter rows; on a smaller screen the
     // window is made smaller and the grids scroll.
-    const int grids = GridWidth(MSFlexGrid1) + GridWidth(MSFlexGrid2) + hint.width() -
-                      MSFlexGrid1->sizeHint().width() - MSFlexGrid2->sizeHint().width();
-    const int rows = MSFlexGrid2->verticalHeader()->defaultSectionSize() * 30;
+    const int grids = GridWidth(variableGrid_) + GridWidth(paramGrid_) + hint.width() -
+                      variableGrid_->sizeHint().width() - paramGrid_->sizeHint().width();
+    const int rows = paramGrid_->verticalHeader()->defaultSectionSize() * 30;
     return {std::max(hint.width(), grids), std::max(hint.height(), rows)};
 }
 
 bool Form1::scanOn() const {
-    return Timer3->isActive();
+    return scanTimer_->isActive();
 }
 
 void Form1::setCell(QTableWidget* grid, int row, int column, const QString& text) {
@@ -173,93 +172,93 @@ void Form1::setCell(QTableWidget* grid, int row, int column, const QString& text
 void Form1::ReadServiceParam(qint32 number, qint32 slot) {
     if (slot < 0 || slot >= ServiceLists::kParamSlots)
         return;
-    const MeterWork::Scope operation(work_);
+    const MeterWork::Scope operation(exit_.work());
     ParamDef param = lists_.ServiceParamList[slot];
     param.Number = number;
     const QString text =
         ::ReadServiceParam(ConfigMeter::from(ctx_, QStringLiteral("parameter list window")), param);
-    setCell(MSFlexGrid2, slot + kServiceGridFirstRow, kValueColumn, text);
+    setCell(paramGrid_, slot + kServiceGridFirstRow, kValueColumn, text);
 }
 
 void Form1::displayClicked() {
-    if (listReading_ || exitRequested_)
+    if (listReading_ || exit_.requested())
         return;
-    const MeterWork::Scope operation(work_);
+    const MeterWork::Scope operation(exit_.work());
     QScopedValueRollback<bool> reading(listReading_, true);
-    Timer3->stop();
+    scanTimer_->stop();
     ctx_.link.WaitMs(kListWaitMs);
     ServiceListBusy = true;
-    Command_display->setEnabled(false);
+    displayButton_->setEnabled(false);
     const int count = ServiceParamCount(lists_);
     barListProgress_->setRange(0, count);
     barListProgress_->setValue(0);
     barListProgress_->show();
-    for (int slot = 0; slot < count && !exitRequested_; ++slot) {
+    for (int slot = 0; slot < count && !exit_.requested(); ++slot) {
         ReadServiceParam(lists_.ServiceParamList[slot].Number, slot);
         barListProgress_->setValue(slot + 1);
     }
     barListProgress_->hide();
-    Command_display->setEnabled(true);
-    if (!exitRequested_)
-        Timer3->start();
+    displayButton_->setEnabled(true);
+    if (!exit_.requested())
+        scanTimer_->start();
     ServiceListBusy = false;
-    if (!exitRequested_)
+    if (!exit_.requested())
         ctx_.reads.RefreshUnitNames();
 }
 
 void Form1::scanToggled() {
-    if (Timer3->isActive())
-        Timer3->stop();
-    else if (!exitRequested_)
-        Timer3->start();
+    if (scanTimer_->isActive())
+        scanTimer_->stop();
+    else if (!exit_.requested())
+        scanTimer_->start();
 }
 
 void Form1::scanTick() {
     // One pass at a time: the timer fires again inside a pass's reads, and that tick leaves it to the pass.
-    if (scanBusy_ || exitRequested_)
+    if (scanBusy_ || exit_.requested())
         return;
     QScopedValueRollback<bool> busy(scanBusy_, true);
-    const MeterWork::Scope operation(work_);
+    const MeterWork::Scope operation(exit_.work());
     const ConfigMeter meter = ConfigMeter::from(ctx_, QStringLiteral("parameter list window"));
     for (const DisplayRowDef& row : ServiceVariables(lists_)) {
         // Switched off (or a list read or a change begun) inside the pass: the rest waits for the next one.
-        if (!Timer3->isActive() || exitRequested_)
+        if (!scanTimer_->isActive() || exit_.requested())
             break;
-        setCell(MSFlexGrid1, row.GridRow, row.GridCol, row.Name);
+        setCell(variableGrid_, row.GridRow, row.GridCol, row.Name);
         const ServiceVariableCells cells = ReadServiceVariable(meter, row);
-        setCell(MSFlexGrid1, cells.row, cells.valueColumn, cells.value);
+        setCell(variableGrid_, cells.row, cells.valueColumn, cells.value);
     }
 }
 
 void Form1::gridClicked() {
-    if (exitRequested_)
+    if (exit_.requested())
         return;
-    const MeterWork::Scope operation(work_);
+    const MeterWork::Scope operation(exit_.work());
     changeClicked();
-    if (!exitRequested_)
+    if (!exit_.requested())
         ctx_.reads.RefreshUnitNames();
 }
 
 void Form1::changeClicked() {
-    if (ServiceListBusy || listReading_ || exitRequested_ || MSFlexGrid2->currentColumn() != kValueColumn)
+    if (ServiceListBusy || listReading_ || exit_.requested() || paramGrid_->currentColumn() != kValueColumn)
         return;
-    const int row = MSFlexGrid2->currentRow();
+    const int row = paramGrid_->currentRow();
     const std::optional<int> slot = ServiceSlotAtRow(lists_, row);
     if (!slot)
         return;
-    const MeterWork::Scope operation(work_);
-    Timer3->stop();
+    const MeterWork::Scope operation(exit_.work());
+    scanTimer_->stop();
     ctx_.link.WaitMs(kChangeWaitMs);
-    Timer3->stop(); // a list read inside the wait starts the scan when it ends
+    scanTimer_->stop(); // a list read inside the wait starts the scan when it ends
     const QString typed = ctx_.prompter.input(QStringLiteral("Enter Value"), QStringLiteral("ALV7300View"));
-    if (typed.isEmpty() || exitRequested_ || !CheckTypedForMeter(typed, ctx_.prompter))
+    if (typed.isEmpty() || exit_.requested() || !CheckTypedForMeter(typed, ctx_.prompter))
         return;
-    setCell(MSFlexGrid2, row, kValueColumn, typed);
+    setCell(paramGrid_, row, kValueColumn, typed);
     const qint32 number = lists_.ServiceParamList[*slot].Number;
     WriteServiceParam(ConfigMeter::from(ctx_, QStringLiteral("parameter list window")), number, typed);
     ReadServiceParam(number, *slot);
-    if (!exitRequested_)
-        Timer3->start();
+    if (!exit_.requested())
+        scanTimer_->start();
 }
 
 void Form1::printLogClicked() {
@@ -267,19 +266,14 @@ void Form1::printLogClicked() {
 }
 
 void Form1::exitClicked() {
-    if (exitRequested_)
+    if (!exit_.request())
         return;
-    exitRequested_ = true;
-    Timer3->stop();
+    scanTimer_->stop();
     hide();
-    if (!work_.busy())
-        unloadWhenIdle();
+    exit_.unloadWhenIdle();
 }
 
-void Form1::unloadWhenIdle() {
-    if (unloading_)
-        return;
-    unloading_ = true;
+void Form1::unload() {
     FinishWriteRecords(ctx_);
     emit unloaded();
     deleteLater();

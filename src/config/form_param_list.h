@@ -56,24 +56,19 @@ private:
     void changeClicked();
     void printLogClicked();
     void exitClicked();
-    void unloadWhenIdle();
+    void unload();
 
     AppContext& ctx_;
     ServiceLists lists_;
-    QTableWidget* MSFlexGrid1 = nullptr;
-    QTableWidget* MSFlexGrid2 = nullptr;
-    QPushButton* Command_display = nullptr;
+    QTableWidget* variableGrid_ = nullptr;
+    QTableWidget* paramGrid_ = nullptr;
+    QPushButton* displayButton_ = nullptr;
     QProgressBar* barListProgress_ = nullptr;
-    QTimer* Timer3 = nullptr;
+    QTimer* scanTimer_ = nullptr;
 
     bool ServiceListBusy = false;
     bool listReading_ = false; // Display Parameters runs, its first wait included
     bool scanBusy_ = false;    // a scan pass runs
     // Counts the window's work on the meter while it runs, so Exit never cuts it short.
-    MeterWork work_{[this] {
-        if (exitRequested_)
-            unloadWhenIdle();
-    }};
-    bool exitRequested_ = false;
-    bool unloading_ = false;
+    ExitAfterWork exit_{[this] { unload(); }};
 };

@@ -58,38 +58,38 @@ Form_rs485::Form_rs485(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Configure Serial Com"));
     buildLayout();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kSettleMs);
-    connect(Timer1, &QTimer::timeout, Timer1, &QTimer::stop);
+    settleTimer_ = new QTimer(this);
+    settleTimer_->setObjectName(QStringLiteral("Timer1"));
+    settleTimer_->setInterval(kSettleMs);
+    connect(settleTimer_, &QTimer::timeout, settleTimer_, &QTimer::stop);
 
     // Only a user's pick writes: a selection made from what the meter reports never does.
-    for (QComboBox* list : {Combo_bus_type, Combo_baud, Combo_parity})
+    for (QComboBox* list : {busType_, baudRate_, parity_})
         connect(list, &QComboBox::activated, this,
                 [this, list](int position) { listPicked(list, position); });
-    for (QLineEdit* box : {Text_ID, Text_bacnet_max_master, Text_bacnet_id, Text_bacnet_name})
+    for (QLineEdit* box : {busId_, bacnetMaxMaster_, bacnetId_, bacnetName_})
         box->installEventFilter(this);
 }
 
 void Form_rs485::buildLayout() {
-    Combo_bus_type = List(this, "Combo_bus_type");
-    Combo_baud = List(this, "Combo_baud");
-    Combo_parity = List(this, "Combo_parity");
-    Text_ID = Box(this, "Text_ID", "01");
-    Text_bacnet_max_master = Box(this, "Text_bacnet_max_master", "127");
-    Text_bacnet_id = Box(this, "Text_bacnet_id", "123456");
-    Text_bacnet_name = Box(this, "Text_bacnet_name", "MK1_FLOW");
+    busType_ = List(this, "Combo_bus_type");
+    baudRate_ = List(this, "Combo_baud");
+    parity_ = List(this, "Combo_parity");
+    busId_ = Box(this, "Text_ID", "01");
+    bacnetMaxMaster_ = Box(this, "Text_bacnet_max_master", "127");
+    bacnetId_ = Box(this, "Text_bacnet_id", "123456");
+    bacnetName_ = Box(this, "Text_bacnet_name", "MK1_FLOW");
 
     // By row: the line settings, the addresses, the name; a bus that hides a field leaves its gap at a row's
     // end.
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Frame(this, "Frame_bus_type", "Bus Type", Combo_bus_type), 0, 0);
-    layout->addWidget(Frame(this, "Frame_baud", "Baud rate", Combo_baud), 0, 1);
-    layout->addWidget(Frame(this, "Frame_parity", "Parity", Combo_parity), 0, 2);
-    layout->addWidget(Frame(this, "Frame_address", "Address", Text_ID), 1, 0);
-    layout->addWidget(Frame(this, "Frame_bacnet_max_master", "Max_Master", Text_bacnet_max_master), 1, 1);
-    layout->addWidget(Frame(this, "Frame_bacnet_id", "ID", Text_bacnet_id), 1, 2);
-    layout->addWidget(Frame(this, "Frame_bacnet_name", "Name", Text_bacnet_name), 2, 0, 1, 2);
+    layout->addWidget(Frame(this, "Frame_bus_type", "Bus Type", busType_), 0, 0);
+    layout->addWidget(Frame(this, "Frame_baud", "Baud rate", baudRate_), 0, 1);
+    layout->addWidget(Frame(this, "Frame_parity", "Parity", parity_), 0, 2);
+    layout->addWidget(Frame(this, "Frame_address", "Address", busId_), 1, 0);
+    layout->addWidget(Frame(this, "Frame_bacnet_max_master", "Max_Master", bacnetMaxMaster_), 1, 1);
+    layout->addWidget(Frame(this, "Frame_bacnet_id", "ID", bacnetId_), 1, 2);
+    layout->addWidget(Frame(this, "Frame_bacnet_name", "Name", bacnetName_), 2, 0, 1, 2);
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
     exit->setObjectName(QStringLiteral("Command_exit"));
     connect(exit, &QPushButton::clicked, this, &Form_rs485::exitClicked);
@@ -104,13 +104,13 @@ void Form_rs485::buildLayout() {
 }
 
 void Form_rs485::load() {
-    const MeterWork::Scope operation(work_);
-    Timer1->start();
+    const MeterWork::Scope operation(exit_.work());
+    settleTimer_->start();
     showScreen(settings_.load());
 }
 
 bool Form_rs485::interactive() const {
-    return !Timer1->isActive();
+    return !settleTimer_->isActive();
 }
 
 void Form_rs485::fill(QComboBox* list, const QList<BusListEntry>& entries) {
@@ -123,11 +123,11 @@ void Form_rs485::fill(QComboBox* list, const QList<BusListEntry>& entries) {
 
 void Form_rs485::showScreen(const BusScreen& screen) {
     if (screen.busTypes)
-        fill(Combo_bus_type, *screen.busTypes);
+        fill(busType_, *screen.busTypes);
     if (screen.bauds)
-        fill(Combo_baud, *screen.bauds);
+        fill(baudRate_, *screen.bauds);
     if (screen.parities)
-        fill(Combo_parity, *screen.parities);
+        fill(parity_, *screen.parities);
     for (const ScreenChange& change : screen.changes.items()) {
         QWidget* control = findChild<QWidget*>(change.control);
         if (!control) {
@@ -164,16 +164,16 @@ void Form_rs485::restoreShown(QComboBox* list) {
 void Form_rs485::listPicked(QComboBox* list, int position) {
     // In the first second, during another change and after Exit a pick writes nothing, and the list goes
     // back to what the meter reported.
-    if (!interactive() || work_.busy() || exitRequested_ || position < 0) {
+    if (!interactive() || exit_.work().busy() || exit_.requested() || position < 0) {
         restoreShown(list);
         return;
     }
-    const MeterWork::Scope operation(work_);
+    const MeterWork::Scope operation(exit_.work());
     const qint32 code = list->itemData(position).toInt();
     BusScreen screen;
-    if (list == Combo_bus_type)
+    if (list == busType_)
         screen = settings_.busTypeSelected(code);
-    else if (list == Combo_baud)
+    else if (list == baudRate_)
         screen = settings_.baudSelected(code);
     else
         screen = settings_.paritySelected(code);
@@ -184,16 +184,16 @@ void Form_rs485::listPicked(QComboBox* list, int position) {
 }
 
 void Form_rs485::boxClicked(QLineEdit* box) {
-    if (work_.busy() || exitRequested_)
+    if (exit_.work().busy() || exit_.requested())
         return;
-    const MeterWork::Scope operation(work_);
-    if (box == Text_ID)
+    const MeterWork::Scope operation(exit_.work());
+    if (box == busId_)
         showScreen(settings_.editAddress());
-    else if (box == Text_bacnet_max_master)
+    else if (box == bacnetMaxMaster_)
         showScreen(settings_.editBacnet(BacnetField::MaxMaster));
-    else if (box == Text_bacnet_id)
+    else if (box == bacnetId_)
         showScreen(settings_.editBacnet(BacnetField::Id));
-    else if (box == Text_bacnet_name)
+    else if (box == bacnetName_)
         showScreen(settings_.editBacnet(BacnetField::Name));
 }
 
@@ -217,19 +217,14 @@ bool Form_rs485::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form_rs485::exitClicked() {
-    if (exitRequested_)
+    if (!exit_.request())
         return;
-    exitRequested_ = true;
-    Timer1->stop();
+    settleTimer_->stop();
     hide();
-    if (!work_.busy())
-        unloadWhenIdle();
+    exit_.unloadWhenIdle();
 }
 
-void Form_rs485::unloadWhenIdle() {
-    if (unloading_)
-        return;
-    unloading_ = true;
+void Form_rs485::unload() {
     FinishWriteRecords(ctx_);
     emit unloaded();
     deleteLater();

@@ -44,24 +44,19 @@ private:
     void listPicked(QComboBox* list, int position);
     void boxClicked(QLineEdit* box);
     void exitClicked();
-    void unloadWhenIdle();
+    void unload();
 
     AppContext& ctx_;
     BusSettings settings_;
-    QComboBox* Combo_bus_type = nullptr;
-    QComboBox* Combo_baud = nullptr;
-    QComboBox* Combo_parity = nullptr;
-    QLineEdit* Text_ID = nullptr;
-    QLineEdit* Text_bacnet_max_master = nullptr;
-    QLineEdit* Text_bacnet_id = nullptr;
-    QLineEdit* Text_bacnet_name = nullptr;
-    QTimer* Timer1 = nullptr;
+    QComboBox* busType_ = nullptr;
+    QComboBox* baudRate_ = nullptr;
+    QComboBox* parity_ = nullptr;
+    QLineEdit* busId_ = nullptr;
+    QLineEdit* bacnetMaxMaster_ = nullptr;
+    QLineEdit* bacnetId_ = nullptr;
+    QLineEdit* bacnetName_ = nullptr;
+    QTimer* settleTimer_ = nullptr;
 
     // Counts a step of the window on the meter while it runs, so Exit never cuts one short.
-    MeterWork work_{[this] {
-        if (exitRequested_)
-            unloadWhenIdle();
-    }};
-    bool exitRequested_ = false;
-    bool unloading_ = false;
+    ExitAfterWork exit_{[this] { unload(); }};
 };

@@ -21,8 +21,7 @@ public:
 
     void open() {
         if (window_) {
-            window_->raise();
-            window_->activateWindow();
+            BringToFront(*window_);
             return;
         }
         window_ = new Window(ctx_);

@@ -1,7 +1,6 @@
 #include "config/form_unit_select1_opener.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "platform/widget_placement.h"
 
 ConfigWindowOpener::ConfigWindowOpener(AppContext& context, Printer& printer, ConfigWindowOpeners openers)
     : ctx_(context), printer_(printer), openers_(std::move(openers)) {}
@@ -12,8 +11,7 @@ ConfigWindowOpener::~ConfigWindowOpener() {
 
 void ConfigWindowOpener::open() {
     if (window_) {
-        window_->raise();
-        window_->activateWindow();
+        BringToFront(*window_);
         window_->activate();
         return;
     }
@@ -28,12 +26,5 @@ void ConfigWindowOpener::open() {
 }
 
 void ConfigWindowOpener::fitToScreen() {
-    const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    // The frame is not known before the window shows; leave room for a usual one.
-    const QRect area = screen->availableGeometry().adjusted(0, 0, -16, -40);
-    const QSize size = window_->sizeHint().expandedTo(window_->size()).boundedTo(area.size());
-    window_->resize(size);
-    window_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    FitAndCentre(*window_, window_->sizeHint().expandedTo(window_->size()));
 }

@@ -4,6 +4,7 @@
 #include "link/meter_link.h"
 #include "link/meter_units.h"
 #include "link/param_reads.h"
+#include "link/reply_fields.h"
 #include "util/leading_number.h"
 #include "util/number_format.h"
 
@@ -16,34 +17,7 @@ const QString kNoVariableReply = QStringLiteral("No resp/");
 const QString kNoValue = QStringLiteral("????");
 const QString kNoVariableValue = QStringLiteral("----");
 
-// Where the value field of a reply starts: its second blank ("R 18 0.5" gives 4); -1 without one.
-qsizetype SecondBlank(const QString& reply) {
-    const qsizetype first = reply.indexOf(u' ');
-    return first < 0 ? -1 : reply.indexOf(u' ', first + 1);
-}
-
 } // namespace
-
-std::optional<QString> ParamUnitOf(qint32 kind, const QString& unitText, const CurrentUnits& units) {
-    switch (kind) {
-    case UnitKinds::Flow:
-        return units.FlowUnitName;
-    case UnitKinds::Total:
-        return units.TotalUnitName;
-    case UnitKinds::Temperature:
-        return units.TempUnitName;
-    case UnitKinds::Velocity:
-        return units.VelocityUnitName;
-    case UnitKinds::PipeSize:
-        return units.PipeSizeUnitName;
-    case UnitKinds::FixedText:
-        return unitText;
-    case UnitKinds::Pressure:
-        return units.PressUnitName;
-    default:
-        return std::nullopt;
-    }
-}
 
 namespace {
 
@@ -66,7 +40,7 @@ QString ServiceReadCommand(qint32 number) {
 }
 
 QString ServiceParamText(const QString& reply, const ParamDef& param, const CurrentUnits& units) {
-    const qsizetype start = SecondBlank(reply);
+    const qsizetype start = ValueBlank(reply);
     if (start < 0 || start + 1 >= reply.size())
         return kNoValue;
     const QString valueText = reply.mid(start);
@@ -93,7 +67,7 @@ QString ReadServiceParam(const ConfigMeter& meter, const ParamDef& param) {
 }
 
 QString ServiceVariableText(const QString& reply, const DisplayRowDef& row, const CurrentUnits& units) {
-    const qsizetype start = SecondBlank(reply);
+    const qsizetype start = ValueBlank(reply);
     // An echo with nothing after its blank holds no value either, and is shown as such rather than as a
     // bare unit.
     if (start < 0 || start + 1 >= reply.size())

@@ -16,10 +16,6 @@ struct CurrentUnits;
 // The read of a parameter as the service window sends it: at least three digits ("R 007").
 QString ServiceReadCommand(qint32 number);
 
-// The unit a value of this unit kind carries; kind 6 carries its own text. Kinds without a unit carry
-// nothing, not even the blank before it.
-std::optional<QString> ParamUnitOf(qint32 kind, const QString& unitText, const CurrentUnits& units);
-
 // A parameter's text from the reply the meter gave: the text as received for a text parameter, else the
 // value by the parameter's pattern and with its unit; "????" for a reply without a value, "NaN" for a value
 // the meter marks as not a number.

@@ -3,6 +3,7 @@
 #include "config/config_backup.h"
 #include "config/config_meter.h"
 #include "config/gas_selection.h"
+#include "link/meter_units.h"
 #include "link/param_reads.h"
 #include "link/reply_fields.h"
 #include "main/main_procedures.h"
@@ -18,7 +19,7 @@ namespace {
 const QString kTitle = QStringLiteral("Q-7300View");
 
 SettingEditor Editor(const char* box, const char* prompt, const QString& title, int parameter,
-                     const char* readBack, EditorShows shows, EditorUnit unit,
+                     const char* readBack, EditorShows shows, qint32 unitKind,
                      EditorThen then = EditorThen::Nothing, int readLength = -1) {
     return {QString::fromLatin1(box),
             QString::fromLatin1(prompt),
@@ -27,22 +28,12 @@ SettingEditor Editor(const char* box, const char* prompt, const QString& title, 
             QString::fromLatin1(readBack),
             readLength,
             shows,
-            unit,
+            unitKind,
             then};
 }
 
-QString UnitName(const CurrentUnits& units, EditorUnit unit) {
-    switch (unit) {
-    case EditorUnit::Flow:
-        return units.FlowUnitName;
-    case EditorUnit::Temp:
-        return units.TempUnitName;
-    case EditorUnit::Press:
-        return units.PressUnitName;
-    case EditorUnit::None:
-        break;
-    }
-    return {};
+QString UnitName(const CurrentUnits& units, qint32 unitKind) {
+    return ParamUnitOf(unitKind, QString(), units).value_or(QString());
 }
 
 // A number leads the text: digits, after a sign and a decimal separator of either form when there are.
@@ -57,36 +48,35 @@ bool StartsWithNumber(const QString& text, const QLocale& locale) {
 const QList<SettingEditor>& SettingEditors() {
     static const QList<SettingEditor> editors = {
         Editor("Text_cutoff", "Enter Cutoff in selected flow unit", kTitle, 29, "R 029",
-               EditorShows::NumberAndUnit, EditorUnit::Flow),
-        Editor("Text_filter", "filter (0.1-1.0)", kTitle, 300, "R 300", EditorShows::Number,
-               EditorUnit::None),
+               EditorShows::NumberAndUnit, UnitKinds::Flow),
+        Editor("Text_filter", "filter (0.1-1.0)", kTitle, 300, "R 300", EditorShows::Number, UnitKinds::None),
         Editor("Text_hiflolmt", "Enter Hi Flow Alarm", kTitle, 102, "R 102", EditorShows::NumberAndUnit,
-               EditorUnit::Flow),
+               UnitKinds::Flow),
         Editor("Text_loflolmt", "Enter Lo Flow Alarm", kTitle, 103, "R 103", EditorShows::NumberAndUnit,
-               EditorUnit::Flow),
+               UnitKinds::Flow),
         Editor("Text_hitmplmt", "Enter Hi Temp Limit", kTitle, 104, "R 104", EditorShows::NumberAndUnit,
-               EditorUnit::Temp),
+               UnitKinds::Temperature),
         Editor("Text_lotmplmt", "Enter Lo Temp Limit", kTitle, 105, "R 105 ", EditorShows::NumberAndUnit,
-               EditorUnit::Temp),
+               UnitKinds::Temperature),
         Editor("Text_pressure", "Enter reference pressure", kTitle, 35, "R 035", EditorShows::NumberAndUnit,
-               EditorUnit::Press),
+               UnitKinds::Pressure),
         Editor("Text_ref_temp", "Reference Temperature", kTitle, 37, "R 037", EditorShows::NumberAndUnit,
-               EditorUnit::Temp, EditorThen::Nothing, 10),
+               UnitKinds::Temperature, EditorThen::Nothing, 10),
         Editor("Text_20maFlo", "Enter 20 ma value for flow", QStringLiteral("ALV7300View"), 25, "R 025",
-               EditorShows::NumberAndUnit, EditorUnit::Flow),
+               EditorShows::NumberAndUnit, UnitKinds::Flow),
         Editor("Text_4maFlo", "Enter 4 ma value for flow", kTitle, 26, "R 026", EditorShows::NumberAndUnit,
-               EditorUnit::Flow),
-        Editor("Text_maxflo", "Maximum flow", kTitle, 44, "R 044", EditorShows::MaxFlow, EditorUnit::Flow,
+               UnitKinds::Flow),
+        Editor("Text_maxflo", "Maximum flow", kTitle, 44, "R 044", EditorShows::MaxFlow, UnitKinds::Flow,
                EditorThen::FreqValues),
         // The maximum frequency is read back but not shown: the frequency values that follow show it.
         Editor("Text_maxfreq", "Enter Max Freq", kTitle, 30, "R 030 ", EditorShows::Unchanged,
-               EditorUnit::None, EditorThen::FreqValues),
+               UnitKinds::None, EditorThen::FreqValues),
         Editor("Text_pu", "Enter pulse per unit of flow", kTitle, 114, "", EditorShows::Unchanged,
-               EditorUnit::None, EditorThen::FreqValues),
+               UnitKinds::None, EditorThen::FreqValues),
         Editor("Text_up", "Enter unit per pulse of total", kTitle, 115, "", EditorShows::Unchanged,
-               EditorUnit::None, EditorThen::FreqValues),
+               UnitKinds::None, EditorThen::FreqValues),
         Editor("Text_pulse_width", "Pulse width in  5 Ms increment, mininum 5 ", QString(), 116, "R 116",
-               EditorShows::PulseWidth, EditorUnit::None, EditorThen::CfgScreen, 10),
+               EditorShows::PulseWidth, UnitKinds::None, EditorThen::CfgScreen, 10),
     };
     return editors;
 }
@@ -94,7 +84,7 @@ const QList<SettingEditor>& SettingEditors() {
 QString SettingUnitOf(int parameter, const CurrentUnits& units) {
     for (const SettingEditor& editor : SettingEditors())
         if (editor.parameter == parameter)
-            return UnitName(units, editor.unit);
+            return UnitName(units, editor.unitKind);
     return {};
 }
 
@@ -167,7 +157,7 @@ ScreenChanges RunSettingEditor(const ConfigMeter& meter, const SettingEditor& ed
         return changes; // the box waits for the refresh that follows
     const double kept = ReplyNumber(reply, 6);
     const QString number = SignedNumberText(kept);
-    const QString unit = UnitName(meter.reads.units(), editor.unit);
+    const QString unit = UnitName(meter.reads.units(), editor.unitKind);
     switch (editor.shows) {
     case EditorShows::NumberAndUnit:
         changes.setText(editor.box, number + u' ' + unit);

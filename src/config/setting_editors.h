@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/param_catalogue.h"
 #include "config/screen_changes.h"
 
 #include <QList>
@@ -24,7 +25,6 @@ enum class EditorShows {
     PulseWidth,    // "Pls width=", the value, a blank and "Ms"
     Unchanged,     // nothing until the follow-up refresh
 };
-enum class EditorUnit { None, Flow, Temp, Press };
 // What the window runs once the editor is done.
 enum class EditorThen { Nothing, FreqValues, CfgScreen };
 
@@ -36,7 +36,7 @@ struct SettingEditor {
     QString readBack;    // the read command as sent, trailing blank included; empty: no read-back
     int readLength = -1; // the characters of the reply used from position 6; -1: the rest
     EditorShows shows = EditorShows::NumberAndUnit;
-    EditorUnit unit = EditorUnit::None;
+    qint32 unitKind = UnitKinds::None; // Flow, Temperature or Pressure: the meter's current unit
     EditorThen then = EditorThen::Nothing;
 };
 

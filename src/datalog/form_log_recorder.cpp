@@ -280,15 +280,10 @@ void Form_log_recorder::fitToScreen() {
     QSize wanted(content_->sizeHint().width() + margins.left() + margins.right(),
                  content_->sizeHint().height() + layout()->spacing() + bottomRow_->sizeHint().height() +
                      margins.top() + margins.bottom());
-    // The frame (title bar and borders) is not known before the window is shown; leave room for a usual one.
-    if (const QScreen* screen = this->screen()) {
-        const QSize area = screen->availableGeometry().adjusted(0, 0, -16, -40).size();
-        // A window that scrolls up and down keeps its width beside the scroll bar.
-        if (wanted.height() > area.height())
-            wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        wanted = wanted.boundedTo(area);
-    }
-    resize(wanted);
+    // A window that scrolls up and down keeps its width beside the scroll bar.
+    if (const QRect room = RoomOnScreen(*this); wanted.height() > room.height() && !room.isEmpty())
+        wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    FitToScreen(*this, wanted);
 }
 
 void Form_log_recorder::load() {

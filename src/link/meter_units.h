@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // The engineering units the meter is set to, as the last unit refresh found them. The names start empty
 // and are appended to every value the windows show.
 struct CurrentUnits {
@@ -21,3 +23,7 @@ struct CurrentUnits {
 // 15 to 27 are rows 12 to 24. Both give -1 for a value outside their range.
 int FlowUnitCodeToIndex(int code);
 int FlowUnitIndexToCode(int row);
+
+// The unit a value of this unit kind carries; kind 6 carries its own text. Kinds without a unit carry
+// nothing, not even the blank before it.
+std::optional<QString> ParamUnitOf(qint32 kind, const QString& unitText, const CurrentUnits& units);

@@ -14,13 +14,6 @@ const QString kNoReplyText = QStringLiteral("no_resp/");
 const QString kNoValueText = QStringLiteral("????");
 const QString kNotANumberText = QStringLiteral("NaN");
 
-// The value field of a reply starts at its second blank ("R 12 71.5" gives " 71.5"); -1 when the reply
-// has no second blank.
-qsizetype ValueStart(const QString& reply) {
-    const qsizetype first = reply.indexOf(u' ');
-    return first < 0 ? -1 : reply.indexOf(u' ', first + 1);
-}
-
 } // namespace
 
 ParamReader::ParamReader(MeterLink& link, Prompter& prompter, const Catalogue& catalogue)
@@ -31,7 +24,7 @@ double ParamReader::ReadParamValue(int number) {
     if (!link_.MeterTransact(QStringLiteral("R %1\r").arg(number), reply))
         return kReadFailed;
     askAboutNan(number, reply);
-    const qsizetype start = ValueStart(reply);
+    const qsizetype start = ValueBlank(reply);
     if (start < 0 || start >= reply.size())
         return kReadFailed;
     return LeadingNumber(QStringView(reply).mid(start));
@@ -44,7 +37,7 @@ QString ParamReader::ReadParamText(int number, int displayRow, double* meterValu
     askAboutNan(number, reply);
 
     QString result = kNoValueText;
-    const qsizetype start = ValueStart(reply);
+    const qsizetype start = ValueBlank(reply);
     if (start >= 0) {
         const QString valueText = reply.mid(start);
         const ParamDef* param = catalogue_.param(number);
@@ -78,27 +71,10 @@ QString ParamReader::ReadParamScaled(int number, int displayRow) {
 }
 
 QString ParamReader::unitFor(int displayRow, qint32 unitKind) const {
-    switch (unitKind) {
-    case UnitKinds::Flow:
-        return units_.FlowUnitName;
-    case UnitKinds::Total:
-        return units_.TotalUnitName;
-    case UnitKinds::Temperature:
-        return units_.TempUnitName;
-    case UnitKinds::Velocity:
-        return units_.VelocityUnitName;
-    case UnitKinds::PipeSize:
-        return units_.PipeSizeUnitName;
-    case UnitKinds::FixedText: {
-        // Taken from the parameter table at the display row's index, as the meter's tables pair them.
-        const ParamDef* param = catalogue_.param(displayRow);
-        return param ? param->UnitText : QString();
-    }
-    case UnitKinds::Pressure:
-        return units_.PressUnitName;
-    default:
-        return QString();
-    }
+    // A fixed text is taken from the parameter table at the display row's index, as the meter's tables
+    // pair them.
+    const ParamDef* param = unitKind == UnitKinds::FixedText ? catalogue_.param(displayRow) : nullptr;
+    return ParamUnitOf(unitKind, param ? param->UnitText : QString(), units_).value_or(QString());
 }
 
 void ParamReader::askAboutNan(int number, const QString& reply) {

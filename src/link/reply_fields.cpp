@@ -17,3 +17,13 @@ double ReplyNumber(const QString& reply, qsizetype pos, qsizetype length) {
 long long ReplyWhole(const QString& reply, qsizetype pos, qsizetype length) {
     return RoundHalfEven(ReplyNumber(reply, pos, length));
 }
+
+qsizetype ValueBlank(const QString& reply) {
+    const qsizetype first = reply.indexOf(u' ');
+    return first < 0 ? -1 : reply.indexOf(u' ', first + 1);
+}
+
+QStringView ReplyValue(const QString& reply) {
+    const qsizetype blank = ValueBlank(reply);
+    return blank < 0 ? QStringView() : QStringView(reply).mid(blank + 1);
+}

@@ -34,41 +34,40 @@ Form_com_select::Form_com_select(AppContext& ctx, QWidget* parent)
     // Nothing else of the program may be used before a port is chosen.
     setWindowModality(Qt::ApplicationModal);
 
-    Label1 = named(new QLabel(QStringLiteral("Select COM Port:"), this), "Label1");
-    Combo_com_select = named(new QComboBox(this), "Combo_com_select");
-    Combo_com_select->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    Command_ok = named(new QPushButton(QStringLiteral("OK"), this), "Command_ok");
-    Command_ok->setDefault(true);
-    Command_cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "Command_cancel");
-    Command_refresh = named(new QPushButton(QStringLiteral("Refresh"), this), "Command_refresh");
-    Command_refresh->setAutoDefault(false);
-    Check_USB_checksum_disabled =
+    portLabel_ = named(new QLabel(QStringLiteral("Select COM Port:"), this), "Label1");
+    ports_ = named(new QComboBox(this), "Combo_com_select");
+    ports_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    okButton_ = named(new QPushButton(QStringLiteral("OK"), this), "Command_ok");
+    okButton_->setDefault(true);
+    cancelButton_ = named(new QPushButton(QStringLiteral("Cancel"), this), "Command_cancel");
+    refreshButton_ = named(new QPushButton(QStringLiteral("Refresh"), this), "Command_refresh");
+    refreshButton_->setAutoDefault(false);
+    checksumOff_ =
         named(new QCheckBox(QStringLiteral("USB checksum disabled"), this), "Check_USB_checksum_disabled");
-    Check_use_modem = named(new QCheckBox(QStringLiteral("Use Modem"), this), "Check_use_modem");
-    Check_use_Ethernet = named(new QCheckBox(QStringLiteral("Use Ethernet"), this), "Check_use_Ethernet");
-    Text_info = named(new QLineEdit(this), "Text_info");
+    useModem_ = named(new QCheckBox(QStringLiteral("Use Modem"), this), "Check_use_modem");
+    useEthernet_ = named(new QCheckBox(QStringLiteral("Use Ethernet"), this), "Check_use_Ethernet");
+    info_ = named(new QLineEdit(this), "Text_info");
     // The checksum choice only ever comes from the stored setting; the others are not used.
-    for (QWidget* unused :
-         {static_cast<QWidget*>(Check_USB_checksum_disabled), static_cast<QWidget*>(Check_use_modem),
-          static_cast<QWidget*>(Check_use_Ethernet), static_cast<QWidget*>(Text_info)})
+    for (QWidget* unused : {static_cast<QWidget*>(checksumOff_), static_cast<QWidget*>(useModem_),
+                            static_cast<QWidget*>(useEthernet_), static_cast<QWidget*>(info_)})
         unused->hide();
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Label1, 0, 0, 1, 3);
-    layout->addWidget(Combo_com_select, 1, 0, 1, 2);
-    layout->addWidget(Command_refresh, 1, 2);
-    layout->addWidget(Command_ok, 2, 0);
-    layout->addWidget(Command_cancel, 2, 1);
-    layout->addWidget(Check_USB_checksum_disabled, 3, 0, 1, 3);
-    layout->addWidget(Check_use_modem, 4, 0, 1, 3);
-    layout->addWidget(Check_use_Ethernet, 5, 0, 1, 3);
-    layout->addWidget(Text_info, 6, 0, 1, 3);
+    layout->addWidget(portLabel_, 0, 0, 1, 3);
+    layout->addWidget(ports_, 1, 0, 1, 2);
+    layout->addWidget(refreshButton_, 1, 2);
+    layout->addWidget(okButton_, 2, 0);
+    layout->addWidget(cancelButton_, 2, 1);
+    layout->addWidget(checksumOff_, 3, 0, 1, 3);
+    layout->addWidget(useModem_, 4, 0, 1, 3);
+    layout->addWidget(useEthernet_, 5, 0, 1, 3);
+    layout->addWidget(info_, 6, 0, 1, 3);
     // A fixed border that still follows the list: an adapter taken in by Refresh may bring a longer name.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(Command_ok, &QPushButton::clicked, this, &Form_com_select::Command_ok_Click);
-    connect(Command_cancel, &QPushButton::clicked, this, &Form_com_select::Command_cancel_Click);
-    connect(Command_refresh, &QPushButton::clicked, this, &Form_com_select::Command_refresh_Click);
+    connect(okButton_, &QPushButton::clicked, this, &Form_com_select::Command_ok_Click);
+    connect(cancelButton_, &QPushButton::clicked, this, &Form_com_select::Command_cancel_Click);
+    connect(refreshButton_, &QPushButton::clicked, this, &Form_com_select::Command_refresh_Click);
 
     fillList();
     // The size is known before the first show, so the window can be centred.
@@ -77,32 +76,31 @@ Form_com_select::Form_com_select(AppContext& ctx, QWidget* parent)
 
 void Form_com_select::addPortItem(int comNumber) {
     const PortChoice choice = DescribePort(ctx_.ports, comNumber);
-    const int index = Combo_com_select->count();
-    Combo_com_select->addItem(choice.text, comNumber);
+    const int index = ports_->count();
+    ports_->addItem(choice.text, comNumber);
     // Greyed, not disabled: an absent port may still be chosen by hand, and OK then says why it fails.
     if (!choice.present) {
-        Combo_com_select->setItemData(index, palette().color(QPalette::Disabled, QPalette::Text),
-                                      Qt::ForegroundRole);
-        Combo_com_select->setItemData(index, choice.reason, Qt::ToolTipRole);
+        ports_->setItemData(index, palette().color(QPalette::Disabled, QPalette::Text), Qt::ForegroundRole);
+        ports_->setItemData(index, choice.reason, Qt::ToolTipRole);
     }
 }
 
 void Form_com_select::fillList() {
-    Combo_com_select->clear();
-    Combo_com_select->addItem(QStringLiteral("NONE"), 0);
+    ports_->clear();
+    ports_->addItem(QStringLiteral("NONE"), 0);
     for (int n = 1; n <= kListedPorts; ++n)
         addPortItem(n);
 }
 
 void Form_com_select::selectPort(int comNumber) {
     if (comNumber < 0 || comNumber > ComPortMap::kMaxPort) {
-        Combo_com_select->setCurrentIndex(-1);
+        ports_->setCurrentIndex(-1);
         return;
     }
     // A meter found above the listed ports is still offered, keeping list index = port number.
-    for (int n = Combo_com_select->count(); n <= comNumber; ++n)
+    for (int n = ports_->count(); n <= comNumber; ++n)
         addPortItem(n);
-    Combo_com_select->setCurrentIndex(comNumber);
+    ports_->setCurrentIndex(comNumber);
 }
 
 void Form_com_select::load() {
@@ -128,8 +126,8 @@ void Form_com_select::scanAndPreselect() {
     setEnabled(true);
 
     selectPort(found >= 0 && found <= ComPortMap::kMaxPort ? found : stored);
-    Check_USB_checksum_disabled->setChecked(ctx_.settings.value(kCommSettingsSection, kChecksumDisabledKey,
-                                                                QStringLiteral("0")) == QLatin1String("1"));
+    checksumOff_->setChecked(ctx_.settings.value(kCommSettingsSection, kChecksumDisabledKey,
+                                                 QStringLiteral("0")) == QLatin1String("1"));
 }
 
 bool Form_com_select::runSelection() {
@@ -151,7 +149,7 @@ void Form_com_select::portFailed(const QString& reason) {
 }
 
 void Form_com_select::Command_ok_Click() {
-    const int port = Combo_com_select->currentIndex();
+    const int port = ports_->currentIndex();
     if (port < 1) {
         portFailed(QString());
         return;
@@ -162,7 +160,7 @@ void Form_com_select::Command_ok_Click() {
         return;
     }
     ctx_.settings.setValue(kCommSettingsSection, kUsbPortKey, QString::number(port));
-    const bool checksumDisabled = Check_USB_checksum_disabled->isChecked();
+    const bool checksumDisabled = checksumOff_->isChecked();
     ctx_.link.setChecksumDisabled(checksumDisabled);
     ctx_.settings.setValue(kCommSettingsSection, kChecksumDisabledKey,
                            checksumDisabled ? QStringLiteral("1") : QStringLiteral("0"));

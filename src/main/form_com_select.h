@@ -45,13 +45,13 @@ private:
     void portFailed(const QString& reason);
 
     AppContext& ctx_;
-    QLabel* Label1 = nullptr;
-    QComboBox* Combo_com_select = nullptr;
-    QPushButton* Command_ok = nullptr;
-    QPushButton* Command_cancel = nullptr;
-    QPushButton* Command_refresh = nullptr;
-    QCheckBox* Check_USB_checksum_disabled = nullptr;
-    QCheckBox* Check_use_modem = nullptr;
-    QCheckBox* Check_use_Ethernet = nullptr;
-    QLineEdit* Text_info = nullptr;
+    QLabel* portLabel_ = nullptr;
+    QComboBox* ports_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* refreshButton_ = nullptr;
+    QCheckBox* checksumOff_ = nullptr;
+    QCheckBox* useModem_ = nullptr;
+    QCheckBox* useEthernet_ = nullptr;
+    QLineEdit* info_ = nullptr;
 };

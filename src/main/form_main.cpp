@@ -370,14 +370,7 @@ Form_main::LoadResult Form_main::load() {
 }
 
 void Form_main::fitToScreen() {
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    // The frame (title bar and borders) is not known before the window is shown; leave room for a usual one.
-    const QRect area = screen->availableGeometry().adjusted(0, 0, -16, -40);
-    const QSize wanted = sizeHint().expandedTo(QSize(1100, 720)).boundedTo(area.size());
-    resize(wanted);
-    move(area.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
+    FitAndCentre(*this, sizeHint().expandedTo(QSize(1100, 720)));
 }
 
 void Form_main::identifyMeter() {

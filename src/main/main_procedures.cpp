@@ -73,10 +73,15 @@ bool ResetTotal(MeterLink& link, const WriteRecording& recording) {
     return answered;
 }
 
+void LogOut(MeterLink& link) {
+    QString reply;
+    std::ignore = link.TransactAndSettle(QStringLiteral("S 24 ?\r"), reply);
+}
+
 void LogOutForExit(MeterLink& link, const QString& masterPassword) {
     QString reply;
     std::ignore = link.TransactAndSettle(QStringLiteral("S 24 ") + masterPassword + QLatin1Char('\r'), reply);
     std::ignore = link.TransactAndSettle(QStringLiteral("S 57 4\r"), reply);
-    std::ignore = link.TransactAndSettle(QStringLiteral("S 24 ?\r"), reply);
+    LogOut(link);
     link.shutDown();
 }

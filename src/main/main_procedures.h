@@ -57,6 +57,9 @@ AlarmLabels ReadMainAlarms(MeterLink& link);
 // will be lost are named, as last shown; a figure not read (empty) is left out.
 QString ResetTotalQuestion(const QString& total, const QString& elapsedTime);
 
+// Logs out of the meter: "?" in place of a password leaves it at the lowest level, whatever the reply.
+void LogOut(MeterLink& link);
+
 // The end of a session: log in at the highest level, stop a running simulation, log out with "?", in that
 // order and whatever the replies; then the link is shut, so code that resumes after the log-out (a polling
 // tick that was waiting) cannot reach the meter any more.

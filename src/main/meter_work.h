@@ -32,3 +32,41 @@ private:
     int running_ = 0;
     std::function<void()> whenIdle_;
 };
+
+// Exit of a window whose work on the meter may still be on the stack: the window hides at once, and unloads
+// when its last piece of work ends, once.
+class ExitAfterWork {
+public:
+    explicit ExitAfterWork(std::function<void()> unload) : unload_(std::move(unload)) {}
+
+    MeterWork& work() { return work_; }
+    bool requested() const { return requested_; }
+    // Takes note of Exit; false when it was asked before.
+    bool request() {
+        if (requested_)
+            return false;
+        requested_ = true;
+        return true;
+    }
+    // Unloads now when no work runs; otherwise the end of the last piece of work does.
+    void unloadWhenIdle() {
+        if (!work_.busy())
+            unload();
+    }
+
+private:
+    void unload() {
+        if (unloading_)
+            return;
+        unloading_ = true;
+        unload_();
+    }
+
+    std::function<void()> unload_;
+    MeterWork work_{[this] {
+        if (requested_)
+            unload();
+    }};
+    bool requested_ = false;
+    bool unloading_ = false;
+};

@@ -20,12 +20,25 @@ inline void CentreOnScreen(QWidget& window) {
                 std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
 }
 
-// Gives a window the size it wants, but no more than its screen's free area holds with room for the frame
-// (title bar and borders), which is not known before the window shows.
+// The room a window has on its screen: the free area, less room for a usual frame (title bar and borders),
+// which is not known before the window shows. Empty when there is no screen.
+inline QRect RoomOnScreen(const QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().adjusted(0, 0, -16, -40) : QRect();
+}
+
+// Gives a window the size it wants, but no more than its screen holds.
 inline void FitToScreen(QWidget& window, QSize wanted) {
-    if (const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen())
-        wanted = wanted.boundedTo(screen->availableGeometry().adjusted(0, 0, -16, -40).size());
+    if (const QRect room = RoomOnScreen(window); !room.isEmpty())
+        wanted = wanted.boundedTo(room.size());
     window.resize(wanted);
+}
+
+// Gives a window the size it wants within its screen, and puts it in the middle of the room it has.
+inline void FitAndCentre(QWidget& window, QSize wanted) {
+    FitToScreen(window, wanted);
+    if (const QRect room = RoomOnScreen(window); !room.isEmpty())
+        window.move(room.center() - QPoint(window.width() / 2, window.height() / 2));
 }
 
 // What a window shows, scrolled on a screen too small for every control rather than cut off. Tab passes
