@@ -1,5 +1,6 @@
 #include "office/libreoffice_spreadsheet.h"
 
+#include "office/office_logging.h"
 #include "office/office_session.h"
 #include "office/office_worker.h"
 #include "office/sheet_cells.h"
@@ -263,6 +264,8 @@ QString LibreOfficeSpreadsheet::guarded(const QString& failure, const std::funct
 }
 
 QString LibreOfficeSpreadsheet::officeStopped() {
+    qCWarning(lcOffice) << "LibreOffice stopped unexpectedly;" << workbooks_.size()
+                        << "open workbooks are lost; it starts again when next needed";
     session_->abandon();
     workbooks_.clear();
     return kOfficeStopped;

@@ -1,6 +1,9 @@
 #include "office/office_session.h"
 
+#include "office/office_logging.h"
 #include "office/uno_values.h"
+
+#include <QElapsedTimer>
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
@@ -44,9 +47,16 @@ QString OfficeSession::start() {
     } catch (const css::uno::Exception& e) {
         return StartFailed(QStringLiteral("its libraries could not be set up (%1)").arg(ExceptionText(e)));
     }
-    if (QString error = process_.launch(); !error.isEmpty())
-        return StartFailed(error);
-    return connect();
+    QElapsedTimer took;
+    took.start();
+    QString error = process_.launch();
+    if (error.isEmpty())
+        error = connect();
+    if (error.isEmpty())
+        qCInfo(lcOffice) << "office started, answering after" << took.elapsed() << "ms";
+    else
+        qCInfo(lcOffice) << error;
+    return error;
 }
 
 QString OfficeSession::connect() {
@@ -71,6 +81,7 @@ QString OfficeSession::connect() {
         remote_.clear();
         if (!process_.running()) {
             if (process_.askedForRestart() && ++restartRequests <= kRestartRequests) {
+                qCInfo(lcOffice) << "office asked to be started again";
                 if (QString error = process_.launch(); !error.isEmpty())
                     return StartFailed(error);
                 continue;
@@ -99,6 +110,8 @@ bool OfficeSession::answers() {
 }
 
 void OfficeSession::abandon() {
+    if (up())
+        qCInfo(lcOffice) << "office given up and ended";
     // The process goes first: the line to it then closes, and letting go of its objects sends nothing.
     process_.kill();
     desktop_.clear();
@@ -117,7 +130,13 @@ void OfficeSession::quit() {
     }
     desktop_.clear();
     remote_.clear();
-    if (!terminating || !process_.waitForEnd(kQuitLimitMs))
+    const bool wasUp = process_.running();
+    if (!terminating || !process_.waitForEnd(kQuitLimitMs)) {
         process_.kill();
+        if (wasUp)
+            qCInfo(lcOffice) << "office did not stop when asked and was ended";
+    } else {
+        qCInfo(lcOffice) << "office stopped";
+    }
     process_.removeProfile();
 }

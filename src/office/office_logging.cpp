@@ -1,0 +1,3 @@
+#include "office/office_logging.h"
+
+Q_LOGGING_CATEGORY(lcOffice, "q7300.office", QtWarningMsg)
