@@ -112,8 +112,20 @@ QString CommandHelp(const CtlCommand& command, const QCommandLineParser& parser)
     if (!command.description.isEmpty())
         text += u'\n' + command.description + u'\n';
     const QString options = parser.helpText();
-    const qsizetype at = options.indexOf(QStringLiteral("Options:"));
-    text += u'\n' + (at >= 0 ? options.mid(at) : options);
+    if (const qsizetype at = options.indexOf(QStringLiteral("Options:")); at >= 0)
+        text += u'\n' + options.mid(at);
+    return text;
+}
+
+// The tool's help and each command's, with the command's own options: the manual page, so it never says
+// other than --help does.
+QString AllHelp(const QList<CtlCommand>& commands, const QCommandLineParser& globals) {
+    QString text = ToolHelp(commands, globals);
+    for (const CtlCommand& command : commands) {
+        QCommandLineParser own;
+        own.addOptions(command.options);
+        text += QStringLiteral("\nCommand %1:\n\n").arg(command.name) + CommandHelp(command, own);
+    }
     return text;
 }
 
@@ -130,6 +142,9 @@ CtlExit RunCommandLine(const QStringList& arguments, std::FILE* in, CtlOutput& o
     global.addTo(front);
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
     front.addOption(version);
+    const QCommandLineOption helpAll(QStringLiteral("help-all"),
+                                     QStringLiteral("Show this help and every command's."));
+    front.addOption(helpAll);
     front.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QStringList disguised = DisguiseNegativeNumbers(arguments);
     if (!front.parse(disguised)) {
@@ -144,6 +159,10 @@ CtlExit RunCommandLine(const QStringList& arguments, std::FILE* in, CtlOutput& o
         }
         if (front.isSet(global.help)) {
             output.print(ToolHelp(commands, front));
+            return CtlExit::Ok;
+        }
+        if (front.isSet(helpAll)) {
+            output.print(AllHelp(commands, front));
             return CtlExit::Ok;
         }
         output.error(QStringLiteral("no command given; '%1 --help' lists them").arg(kTool));

@@ -2,6 +2,7 @@
 #include "cli/ctl_rig.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -51,6 +52,10 @@ private slots:
         QVERIFY(rig.start());
         const CtlRun tool = rig.run({QStringLiteral("--help")}, {}, 30000, false);
         QCOMPARE(tool.exitCode, 0);
+        // The manual page's text: every command with its description and its own options.
+        const CtlRun all = rig.run({QStringLiteral("--help-all")}, {}, 30000, false);
+        QCOMPARE(all.exitCode, 0);
+        QVERIFY(all.out.startsWith(tool.out));
         const QStringList commands{"ports",     "info",   "read",    "write", "monitor",     "reset-total",
                                    "reset-crc", "backup", "restore", "diff",  "zero-verify", "log"};
         for (const QString& command : commands) {
@@ -58,6 +63,12 @@ private slots:
             const CtlRun help = rig.run({command, QStringLiteral("--help")}, {}, 30000, false);
             QCOMPARE(help.exitCode, 0);
             QVERIFY2(help.out.startsWith(QStringLiteral("Usage: q7300ctl ") + command), qPrintable(help.out));
+            const QString described = help.out.left(help.out.indexOf(QStringLiteral("\nOptions:")));
+            QVERIFY2(all.out.contains(QStringLiteral("Command %1:\n\n").arg(command) + described),
+                     qPrintable(command));
+            static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+            for (const QRegularExpressionMatch& named : option.globalMatch(help.out))
+                QVERIFY2(all.out.contains(named.captured()), qPrintable(command + u' ' + named.captured()));
         }
         QVERIFY(rig.sim.commands().isEmpty());
     }

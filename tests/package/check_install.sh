@@ -53,6 +53,8 @@ for program in Q7300View q7300ctl q7300sim; do
         fail "$program --help"
 done
 zgrep -qE 'zero(\\)?-verify' "$prefix/share/man/man1/q7300ctl.1.gz" || fail "the q7300ctl manual page lacks its commands"
+zgrep -qE 'only(\\)?-changed' "$prefix/share/man/man1/q7300ctl.1.gz" || fail "the q7300ctl manual page lacks the commands' options"
+zgrep -q 'Q7300_PASSWORD' "$prefix/share/man/man1/q7300ctl.1.gz" || fail "the q7300ctl manual page lacks its environment"
 zgrep -q 'Q7300_PORT_DIR' "$prefix/share/man/man1/Q7300View.1.gz" || fail "the Q7300View manual page lacks its environment"
 desktop-file-validate "$prefix/share/applications/q7300view.desktop" || fail "desktop entry"
 appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/example.q7300view.q7300view.metainfo.xml" \
