@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_prompter.h"
 #include "platform/document_opener.h"
+#include "platform/end_signals.h"
 #include "platform/secret_keyring.h"
 #include "platform/secret_settings.h"
 #include "platform/settings_store.h"
@@ -106,6 +107,7 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     InstallAccessibilityRepairs();
+    EndSignals ends;
     FileSettingsStore settingsFile(FileSettingsStore::defaultFilePath());
     SecretKeepingSettings settings(settingsFile, keyring, SecretSettingKeys());
     QString portFolder = ComPortMap::defaultFolder();
@@ -174,8 +176,10 @@ int main(int argc, char* argv[]) {
     ProgramWindows windows(context, window, printer);
     EndProgramOnExit(window);
     // The start-up runs before the window appears: the port window is all the user sees until then.
-    if (window.load() == Form_main::LoadResult::Cancelled)
+    if (window.load() == Form_main::LoadResult::Cancelled || ends.requested())
         return 0;
+    // From here an end signal ends the program as the window's close button does.
+    ends.onEnd([&window] { window.close(); });
     window.fitToScreen();
     window.show();
     return app.exec();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A screen reader beside the program: on a display and a D-Bus session of the test's own, with the desktop's
 # accessibility bus, the program (demo meter) is worked through its windows by an AT-SPI client that reads
-# the whole tree all the while. Fails when the program dies or a control has no name.
+# the whole tree all the while. Fails when the program dies or a control has no name. At the end the program
+# is asked to end as a logout asks it (SIGTERM): it ends as its Exit does, leaving nothing behind.
 #
 #   check_screen_reader.sh Q7300VIEW
 set -euo pipefail
@@ -17,8 +18,8 @@ cleanup() {
 trap cleanup EXIT
 
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data
-export XDG_RUNTIME_DIR=$scratch/run Q7300_PORT_DIR=$scratch/ports
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR=$scratch/run Q7300_PORT_DIR=$scratch/ports TMPDIR=$scratch/tmp
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # A display of its own, whatever number is free.
@@ -41,6 +42,17 @@ dbus-run-session -- bash -euo pipefail -c '
     if ! kill -0 "$view_pid" 2>/dev/null; then
         wait "$view_pid" || echo "FAIL: the program ended with status $?" >&2
         status=1
+    elif [ "$status" -eq 0 ]; then
+        kill -TERM "$view_pid"
+        ended=0
+        wait "$view_pid" || ended=$?
+        if [ "$ended" -ne 0 ]; then
+            echo "FAIL: asked to end, the program ended with status $ended" >&2
+            status=1
+        elif compgen -G "$TMPDIR/*" >/dev/null; then
+            echo "FAIL: the program left $(ls "$TMPDIR") behind" >&2
+            status=1
+        fi
     else
         kill "$view_pid"
         wait "$view_pid" 2>/dev/null || true
