@@ -4,6 +4,7 @@
 #include "main/app_context.h"
 #include "main/main_procedures.h"
 #include "support/memory_settings.h"
+#include "support/missing_controls.h"
 #include "support/scripted_prompter.h"
 #include "support/sim_fixture.h"
 
@@ -25,6 +26,7 @@ struct ContextRig {
     explicit ContextRig(sim::SimOptions options = {}) : sim(std::move(options)) {}
 
     bool start() {
+        FailOnMissingControls();
         QString why;
         if (!sim.start(&why)) {
             qWarning() << "simulator:" << why;

@@ -61,7 +61,7 @@ private slots:
     // A meter that holds the backup: no difference, and the restore of what differs confirms every line
     // by its read and writes nothing.
     void unchangedMeterIsConfirmedByReadsAlone() {
-        LocaleScope comma(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(comma);
         ConfigRig rig;
         QVERIFY(rig.start());
         const QStringList lines = SavedBackup(rig);
@@ -108,7 +108,7 @@ private slots:
         QFETCH(int, parameter);
         QFETCH(QString, meterValue);
         QFETCH(QString, difference);
-        LocaleScope comma(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(comma);
         ConfigRig rig;
         QVERIFY(rig.start());
         const QStringList lines = SavedBackup(rig);
@@ -223,7 +223,7 @@ private slots:
     void comparesTwoFiles() {
         QFETCH(QStringList, lines1);
         QFETCH(QStringList, lines2);
-        LocaleScope comma(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(comma);
         QTEST(Texts(CompareBackupFiles(lines1, lines2)), "differences");
     }
 };

@@ -399,6 +399,8 @@ private slots:
         QCOMPARE(rig.bus->editAddress().changes.textOf("Text_ID"), QStringLiteral("0"));
         rig.sim.meter->clearTranscript();
         rig.prompter.inputAnswers << "5\rS 057 2";
+        rig.prompter.expect(
+            "The meter takes only letters, digits, blanks and punctuation; nothing was sent.");
         const BusScreen screen = rig.bus->editAddress();
         QCOMPARE(screen.changes.items().size(), 0);
         QCOMPARE(rig.writes(), QStringList());

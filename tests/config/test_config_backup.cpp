@@ -92,7 +92,8 @@ private slots:
             << "a/Documents/config.txt" << QList<PromptAnswer>{PromptAnswer::Ok, PromptAnswer::Yes}
             << QStringList{ask, missing} << true << true;
         QTest::newRow("a file in the way")
-            << "blocker/Documents/config.txt" << QList<PromptAnswer>{PromptAnswer::Ok, PromptAnswer::Yes}
+            << "blocker/Documents/config.txt"
+            << QList<PromptAnswer>{PromptAnswer::Ok, PromptAnswer::Yes, PromptAnswer::Ok}
             << QStringList{ask, missing, "Error in Creating Folder, Err =0003"} << false << false;
     }
     void saveQuestions() {
@@ -344,7 +345,7 @@ private slots:
     }
     void restoreVerifiesEachLine() {
         QFETCH(double, step);
-        LocaleScope comma(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(comma);
         ConfigRig rig;
         QVERIFY(rig.start());
         rig.sim.meter->setWriteStep(29, step);

@@ -450,9 +450,7 @@ private slots:
         QVERIFY(rig.start());
         rig.set(0, "0"); // a pinned flow keeps the total still
         rig.set(20, "2468.5");
-        LocaleScope comma(kDecimalCommaLocale);
-        if (!comma.active())
-            QSKIP("de_DE.UTF-8 is not installed");
+        DECIMAL_COMMA_OR_SKIP(comma);
         const ScreenChanges c = ReadProcessVariables(rig.meter());
         QCOMPARE(c.textOf("Text_total"), QStringLiteral("2468.5 SCF"));
     }

@@ -79,18 +79,20 @@ private slots:
     void boxEditors() {
         QFETCH(QString, box);
         QFETCH(QString, answer);
+        QFETCH(QString, message);
         ConfigWindowRig rig;
         form_unit_select1* window = rig.configure();
         QVERIFY(window);
         rig.f.sim.meter->clearTranscript();
         rig.f.prompter.shown.clear();
         rig.f.prompter.inputAnswers << answer;
+        if (!message.isEmpty())
+            rig.f.prompter.expect(message);
         ClickBox(window, qPrintable(box));
         QTRY_COMPARE(rig.f.prompter.shown.size() >= 1, true);
         QTEST(rig.f.prompter.shown.first().title, "title");
         QTEST(rig.writes(), "writes");
         QTEST(rig.text(qPrintable(box)), "shown");
-        QFETCH(QString, message);
         QCOMPARE(rig.f.prompter.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
     }
 
@@ -104,6 +106,7 @@ private slots:
         rig.f.sim.meter->clearTranscript();
         rig.f.prompter.shown.clear();
         rig.f.prompter.inputAnswers << "12";
+        rig.f.prompter.expect("The meter did not keep 12: it holds 10.");
         ClickBox(window, "Text_pulse_width");
         QTRY_VERIFY(rig.f.sim.commands().contains("R 247"));     // the full refresh's last read
         QCOMPARE(rig.f.prompter.shown.first().title, QString()); // the program's default title
@@ -239,6 +242,8 @@ private slots:
         // A control character would cut the line and send the rest as a command of its own.
         rig.f.sim.meter->clearTranscript();
         rig.f.prompter.inputAnswers << "ab\rS 57 2";
+        rig.f.prompter.expect(
+            "The meter takes only letters, digits, blanks and punctuation; nothing was sent.");
         ClickBox(window, "Text_pswd");
         QTRY_COMPARE(rig.f.prompter.messageTexts().size(), 1);
         QVERIFY(!rig.f.prompter.messageTexts().first().contains("ab"));
@@ -300,6 +305,7 @@ private slots:
 
         rig.f.sim.meter->setReadOnly(29, true);
         rig.f.prompter.inputAnswers << "2";
+        rig.f.prompter.expect("The meter did not keep 2: it holds .9.");
         ClickBox(window, "Text_cutoff");
         QTRY_COMPARE(rig.f.prompter.messageTexts(), QStringList{"The meter did not keep 2: it holds .9."});
         QCOMPARE(rig.text("Text_cutoff"), QString(" .9 SCFM"));
@@ -326,6 +332,7 @@ private slots:
         rig.f.sim.meter->clearTranscript();
         rig.f.prompter.shown.clear();
         rig.f.prompter.inputAnswers << "0.9";
+        rig.f.prompter.messageAnswers << PromptAnswer::Ok; // the other meter is named
         ClickBox(window, "Text_cutoff");
         QTRY_COMPARE(rig.f.prompter.messageTexts().size(), 1);
         QVERIFY2(rig.f.prompter.messageTexts().first().startsWith("Another meter answers on COM"),

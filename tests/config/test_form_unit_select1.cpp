@@ -118,6 +118,7 @@ private slots:
     void seventhAlarmIsToldOnce() {
         ConfigWindowRig rig;
         rig.f.sim.meter->setParam(106, "127");
+        rig.f.prompter.expect("Alarm label issue:Label 7 does not exist");
         form_unit_select1* window = rig.configure();
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(rig.f.sim.commands().count("R 106") >= 3, 5000);
@@ -128,6 +129,8 @@ private slots:
     void refreshErrorKeepsWhatWasFilled() {
         ConfigWindowRig rig;
         rig.f.sim.meter->setParam(243, "7");
+        rig.f.prompter.expect(
+            "config refresh issue:the meter's value 7 is not an entry of cmbOutputSelect (0 to 5)");
         form_unit_select1* window = rig.configure();
         QVERIFY(window);
         QCOMPARE(rig.f.prompter.messageTexts(),
@@ -231,6 +234,7 @@ private slots:
         ConfigWindowRig rig({}, &refusing);
         form_unit_select1* window = rig.configure();
         QVERIFY(window);
+        rig.f.prompter.expect("No printer is set up on this computer.");
         window->findChild<QPushButton*>("Command_print")->click();
         QCOMPARE(refusing.calls, 1);
         QCOMPARE(rig.f.prompter.messageTexts(), QStringList{"No printer is set up on this computer."});

@@ -174,6 +174,8 @@ private slots:
         rig.f.sim.meter->clearTranscript();
         rig.f.prompter.shown.clear();
         rig.f.prompter.fileAnswers << path;
+        rig.f.prompter.expect("Recall configuration from " + path +
+                              " ?  ** Current calibration data will be lost **");
         {
             Watch watch(rig);
             rig.click("Command_recall_cfg");
@@ -229,6 +231,7 @@ private slots:
         const QString documents = rig.home.filePath("Documents");
         QVERIFY(QDir(documents).removeRecursively());
         rig.f.prompter.messageAnswers << PromptAnswer(answer);
+        rig.f.prompter.fileAnswers << QString();
         rig.click(button.toLatin1().constData()); // the chooser is then cancelled
         QCOMPARE(rig.f.prompter.shown.size(), 2);
         QCOMPARE(rig.f.prompter.shown.at(0).text, QString("Directory Does Dot Exist, Create a new one?"));
@@ -287,8 +290,7 @@ private slots:
         BackupRig rig;
         QVERIFY(rig.configure());
         const QString path = rig.filePath("config.txt");
-        if (chosen)
-            rig.f.prompter.fileAnswers << path;
+        rig.f.prompter.fileAnswers << (chosen ? path : QString());
         rig.f.prompter.messageAnswers << PromptAnswer::Cancel;
         rig.click(button.toLatin1().constData());
         QTEST(int(rig.f.prompter.shown.size()), "boxes");
@@ -345,14 +347,17 @@ private slots:
         QFETCH(QString, button);
         QFETCH(PromptAnswer, answer);
         QFETCH(bool, answers);
+        QFETCH(QStringList, boxes);
         BackupRig rig;
         QVERIFY(rig.configure());
         if (!answers)
             rig.f.sim.meter->dropReplies(-1, "S 57");
         rig.f.prompter.messageAnswers << answer;
+        for (const QString& box : boxes)
+            rig.f.prompter.expect(box);
         rig.click(button.toLatin1().constData());
         QTEST(rig.writes(), "writes");
-        QTEST(rig.f.prompter.messageTexts(), "boxes");
+        QCOMPARE(rig.f.prompter.messageTexts(), boxes);
         if (!rig.f.prompter.shown.isEmpty()) {
             QCOMPARE(rig.f.prompter.shown.first().title, QString("Q-7300View"));
             QCOMPARE(rig.f.prompter.shown.first().buttons,
@@ -367,6 +372,7 @@ private slots:
         QVERIFY(window);
         const QString path = rig.filePath("config.txt");
         rig.f.prompter.fileAnswers << path;
+        rig.f.prompter.expect("Saving configuration to " + path + " ?");
         rig.f.sim.meter->delayReplies(-1, 20); // a save of about two seconds
         QStringList atUnload;
         connect(window, &form_unit_select1::unloaded, [&] { atUnload = FileLines(path); });

@@ -70,7 +70,7 @@ private slots:
         const ServiceLists lists = BuildServiceLists();
         QTEST(ServiceParamText(reply, lists.ServiceParamList[slot], Units()), "text");
         // The same under a decimal-comma locale: the meter's point, whatever the user's.
-        LocaleScope comma(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(comma);
         QTEST(ServiceParamText(reply, lists.ServiceParamList[slot], Units()), "text");
     }
 
@@ -103,7 +103,7 @@ private slots:
         const DisplayRowDef row = VariableReading(BuildServiceLists(), number);
         QCOMPARE(row.Number, number);
         QTEST(ServiceVariableText(reply, row, Units()), "text");
-        LocaleScope comma(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(comma);
         QTEST(ServiceVariableText(reply, row, Units()), "text");
     }
 

@@ -78,7 +78,7 @@ private slots:
     void writesNumbersThatReadBackExactly() {
         QFETCH(double, value);
         QFETCH(QString, text);
-        LocaleScope comma(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(comma);
         QCOMPARE(CsvNumber(value), text);
         if (text.isEmpty())
             return;
@@ -125,7 +125,7 @@ private slots:
     // The heading and every row are in the file as soon as they are written, before the log is closed: a
     // run ended at any moment leaves whole records. UTF-8, CR LF, a point under a decimal-comma locale.
     void writesAFileThatReadsBack() {
-        LocaleScope comma(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(comma);
         Catalogue catalogue;
         BuildCatalogue(catalogue, "MK3 V5.21");
         CurrentUnits units;

@@ -121,7 +121,7 @@ private slots:
     }
 
     void rowsEveryFiveSeconds() {
-        const LocaleScope comma(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(comma);
         RunRig rig;
         rig.select({0, 12, 20});
         QVERIFY(rig.run->start(rig.fileName, 5));
@@ -252,6 +252,7 @@ private slots:
         if (problem != "selection")
             rig.select({0});
         QString fileName = rig.fileName;
+        rig.prompter.messageAnswers = {PromptAnswer::Ok};
         if (problem == "decline") {
             fileName = rig.dir.filePath("new/log.xlsx");
             rig.prompter.messageAnswers = {PromptAnswer::No};
@@ -260,6 +261,7 @@ private slots:
             QFile blocker(rig.dir.filePath("file"));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
             fileName = rig.dir.filePath("file/sub/log.xlsx");
+            rig.prompter.messageAnswers = {PromptAnswer::Yes, PromptAnswer::Ok}; // make it: it cannot be
         }
         QVERIFY(!rig.run->start(fileName, problem == "time" ? 0 : 5));
         QVERIFY(!rig.shared.LoggingOn);
@@ -272,6 +274,7 @@ private slots:
         RunRig rig;
         rig.select({0});
         const QString fileName = rig.dir.filePath("a/b/log.xlsx");
+        rig.prompter.messageAnswers = {PromptAnswer::Yes};
         QVERIFY(rig.run->start(fileName, 5));
         QCOMPARE(rig.prompter.messageTexts(), QStringList{"Directory :" + rig.dir.filePath("a/b/") +
                                                           " does not exist.?\rDo you wish to "
@@ -347,6 +350,7 @@ private slots:
         RunRig rig;
         rig.select({0});
         rig.office.saveError = "read-only";
+        rig.prompter.messageAnswers = {PromptAnswer::Ok};
         QVERIFY(rig.run->start(rig.fileName, 1));
         rig.run->save();
         rig.run->waitForWorkbook();
@@ -362,6 +366,7 @@ private slots:
     void withoutAnOfficeTheTextLogRuns() {
         RunRig rig;
         rig.host.setFactory(FakeSpreadsheet::missing("LibreOffice is not installed."));
+        rig.prompter.messageAnswers = {PromptAnswer::Ok, PromptAnswer::Ok}; // the save, then the close
         rig.select({0});
         QVERIFY(rig.run->start(rig.fileName, 1));
         rig.second();

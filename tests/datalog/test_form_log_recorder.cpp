@@ -177,6 +177,8 @@ private slots:
         rig.f.settings.setValue(kLogFileSection, kLogFileKey, before);
         QVERIFY(rig.open());
         rig.f.prompter.fileAnswers << answer;
+        for (const QString& message : messages)
+            rig.f.prompter.expect(message);
         rig.button("Command_excel_file_select")->click();
 
         QCOMPARE(rig.f.prompter.shown.first().kind, QString("file"));
@@ -212,7 +214,8 @@ private slots:
         for (const Case& c : {Case{"C", "12.5", "-.75"}, Case{kDecimalCommaLocale, "12,5", "-,75"}}) {
             const LocaleScope scope(c.locale);
             if (!scope.active())
-                continue;
+                QSKIP(
+                    "the decimal-comma locale de_DE.UTF-8 is not installed (scripts/setup.sh generates it)");
             window->UpdateLogGrid();
             QCOMPARE(rig.cell(0, 0), QString::number(first));
             QCOMPARE(rig.cell(1, 0), QString::number(second));
@@ -262,6 +265,7 @@ private slots:
     void startWithNothingSelectedIsRefused() {
         LogWindowRig rig;
         QVERIFY(rig.open());
+        rig.f.prompter.expect("Please choose at least one parameter to log");
         rig.button("btnDataLogEnable")->click();
         QCOMPARE(rig.f.prompter.messageTexts(), QStringList{"Please choose at least one parameter to log"});
         QCOMPARE(rig.f.prompter.shown.last().title, QString("Note"));

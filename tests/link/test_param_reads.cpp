@@ -334,7 +334,8 @@ private slots:
         r.reader->ReadParamText(12, 10);
         QTemporaryDir dir;
         const QString before = QDir::currentPath();
-        QDir::setCurrent(dir.path()); // where an empty name would land if it were written
+        QDir::setCurrent(dir.path());         // where an empty name would land if it were written
+        r.prompter.inputAnswers << QString(); // the file name box cancelled
         SaveCommLog(r.fixture.link->CommLog(), r.prompter);
         QDir::setCurrent(before);
         QCOMPARE(r.prompter.shown.size(), 1);

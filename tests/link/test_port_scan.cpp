@@ -137,6 +137,7 @@ void TestPortScan::noMeterEndsAfterPort255() {
     storePort(settings, stored);
     const QMap<QString, QString> storedBefore = settings.values;
     ScriptedPrompter prompter;
+    prompter.messageAnswers = {PromptAnswer::Ok, PromptAnswer::Ok}; // one "not found" after each scan
 
     QCOMPARE(FindMeterPort(bench.factory(), settings, prompter, 1, kPortFolder), 0);
 
@@ -167,6 +168,7 @@ void TestPortScan::refusedPortsTellHowToGetTheRights() {
     bench.addUnopenable(9, PortOpenStatus::NoPermission);
     MemorySettings settings;
     ScriptedPrompter prompter;
+    prompter.messageAnswers << PromptAnswer::Ok;
     QCOMPARE(FindMeterPort(bench.factory(), settings, prompter, 1, kPortFolder), 0);
     QCOMPARE(prompter.shown.size(), 1);
     const QString text = prompter.shown[0].text;

@@ -86,6 +86,7 @@ private slots:
         QFETCH(QString, sent);
         AccessFixture f;
         f.prompter.inputAnswers << typed << "9264";
+        f.prompter.expect("Wrong password");
         QVERIFY(!f.control().passGate());
         QCOMPARE(f.prompter.messageTexts(), QStringList{"Wrong password"});
         QCOMPARE(f.state.CurrentPassword, QString("-"));
@@ -104,6 +105,7 @@ private slots:
         AccessFixture f;
         f.sim.meter->setSilent(true);
         f.prompter.inputAnswers << "4093";
+        f.prompter.expect("No Answer Detected");
         QVERIFY(!f.control().EnterAndCheckPassword());
         QCOMPARE(f.prompter.messageTexts(), QStringList{"No Answer Detected"});
         QCOMPARE(f.prompter.shown.last().title, QString("Q-7300View"));

@@ -158,6 +158,7 @@ void TestFormComSelect::windowAndListAfterLoad() {
 void TestFormComSelect::refreshTakesInANewAdapter() {
     PtyRig rig;
     QVERIFY(rig.startMeter());
+    rig.prompter.messageAnswers << PromptAnswer::Ok; // no meter on the ports the window knows yet
     rig.form.load();
     QCOMPARE(rig.combo()->currentIndex(), 0);
     QCOMPARE(rig.prompter.messageTexts().size(), 1);
@@ -183,6 +184,7 @@ void TestFormComSelect::failedScanKeepsTheStoredPort() {
     Rig rig;
     rig.bench.addSilentPort(6);
     rig.settings.setValue(kSection, QStringLiteral("USBPort"), QStringLiteral("6"));
+    rig.prompter.messageAnswers << PromptAnswer::Ok;
     rig.form.load();
 
     QCOMPARE(rig.combo()->currentIndex(), 0);
@@ -237,6 +239,8 @@ void TestFormComSelect::preselectsWhatTheScanFound() {
         rig.settings.setValue(kSection, QStringLiteral("USBPort"), storedPort);
     if (!storedChecksum.isNull())
         rig.settings.setValue(kSection, QStringLiteral("checksum_disabled"), storedChecksum);
+    if (meterPort == 0)
+        rig.prompter.messageAnswers << PromptAnswer::Ok; // "not found"
     rig.form.load();
 
     QCOMPARE(rig.combo()->currentIndex(), selected);
@@ -276,6 +280,7 @@ void TestFormComSelect::okRefusesPortThatCannotBeUsed() {
     Rig rig;
     if (status >= 0)
         rig.bench.addUnopenable(7, static_cast<PortOpenStatus>(status), openMessage);
+    rig.prompter.messageAnswers = {PromptAnswer::Ok, PromptAnswer::Ok}; // "not found", then the refusal
     rig.form.load();
     const QMap<QString, QString> storedAfterScan = rig.settings.values;
     QSignalSpy accepted(&rig.form, &QDialog::accepted);
@@ -335,6 +340,7 @@ void TestFormComSelect::okSaysWhyARealPortFails() {
         QVERIFY(otherProgram.open(com).ok());
     }
     rig.combo()->setCurrentIndex(com);
+    rig.prompter.messageAnswers << PromptAnswer::Ok;
 
     rig.button("Command_ok")->click();
 

@@ -93,9 +93,10 @@ private slots:
 
     void templateMissing() {
         MainFixture f({}, false);
-        QCOMPARE(f.window->load(), Form_main::LoadResult::TemplateMissing);
         const QString path =
             QDir::toNativeSeparators(f.programDir.filePath("valix_certificate_template.xls"));
+        f.prompter.expect("File: " + path + "does not exist");
+        QCOMPARE(f.window->load(), Form_main::LoadResult::TemplateMissing);
         QCOMPARE(f.prompter.messageTexts(), QStringList{"File: " + path + "does not exist"});
         QCOMPARE(f.prompter.shown.first().title, QString("Q-7300View"));
         QVERIFY(f.sim.received().isEmpty());

@@ -351,6 +351,7 @@ private slots:
 
         f.prompter.inputAnswers << "1111"
                                 << "4093";
+        f.prompter.expect("Wrong password");
         click("Command_zero_check"); // rejected: nothing opens
         QCOMPARE(zeroChecks, 0);
         QCOMPARE(f.prompter.messageTexts(), QStringList{"Wrong password"});
@@ -470,6 +471,7 @@ private slots:
         QVERIFY(f.startRunning());
         auto* printLog = f.window->findChild<QPushButton*>("Command_print_log");
         QVERIFY(printLog->isHidden());
+        f.prompter.inputAnswers << QString();
         printLog->click(); // the box is cancelled: nothing is written
         QCOMPARE(f.prompter.shown.size(), 1);
         QCOMPARE(f.prompter.shown[0].text, QString("Enter Log Filename"));

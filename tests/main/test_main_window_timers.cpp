@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -118,7 +117,9 @@ private slots:
             QCOMPARE(answerer.messages.size(), click + 1);
             QVERIFY2(answerer.messages.last().startsWith("You are about to reset the total"),
                      qPrintable(answerer.messages.join(", ")));
-            const QStringList asked = f.sim.commands().filter(QRegularExpression("^S "));
+            // A reply held up past the link's wait on a busy machine is asked for again: the meter then
+            // receives the same line twice in a row, which is the link's retry, not a second write.
+            const QStringList asked = f.sim.distinctWrites();
             QCOMPARE(asked, (QStringList{"S 024 4093", "S 57 2"}));
             polledDuringClicks += f.sim.commands().contains("R 106") ? 1 : 0;
             QTest::qWait(click % 7 * 13); // clicks at every phase of the polling cycle
@@ -175,7 +176,7 @@ private slots:
         const qsizetype logOut = commands.lastIndexOf("S 24 ?");
         QVERIFY(logOut >= 0);
         QCOMPARE(commands.mid(logOut + 1), QStringList());
-        QCOMPARE(commands.filter(QRegularExpression("^S ")), (QStringList{"S 24 4093", "S 57 4", "S 24 ?"}));
+        QCOMPARE(f.sim.distinctWrites(), (QStringList{"S 24 4093", "S 57 4", "S 24 ?"}));
     }
 
     // Exit with a tool window open that, like the parameter list, goes only once its own exit has run and

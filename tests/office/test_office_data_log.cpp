@@ -39,7 +39,7 @@ private slots:
     }
     void savedLogReadsBack() {
         QFETCH(QString, name);
-        const LocaleScope comma(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(comma);
         QTemporaryDir dir;
         const QString fileName = dir.filePath(name);
         ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(13, 45, 30)));

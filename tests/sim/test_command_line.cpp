@@ -207,9 +207,7 @@ void TestCommandLine::numbersAreReadTheSameUnderACommaLocale() {
     std::optional<sim::CommandLine> line;
     std::string error;
     {
-        const LocaleScope comma(kDecimalCommaLocale);
-        if (!comma.active())
-            QSKIP("no locale with a decimal comma is installed");
+        DECIMAL_COMMA_OR_SKIP(comma);
         line = sim::parseCommandLine({"--zero-seconds", "2.5", "--silent-every", "7.25"}, error);
     }
     QVERIFY2(line, error.c_str());

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QTest>
 
 #include <clocale>
 #include <string>
@@ -35,3 +36,10 @@ private:
     QLocale previousQt_;
     bool active_ = false;
 };
+
+// Switches to the decimal-comma locale for the rest of the block, or skips the test, saying so, on a machine
+// that lacks it: a test that only seems to run under a comma proves nothing.
+#define DECIMAL_COMMA_OR_SKIP(scope)                                                                         \
+    const LocaleScope scope(kDecimalCommaLocale);                                                            \
+    if (!scope.active())                                                                                     \
+    QSKIP("the decimal-comma locale de_DE.UTF-8 is not installed (scripts/setup.sh generates it)")

@@ -5,6 +5,7 @@
 #include "main/form_com_select.h"
 #include "main/form_main.h"
 #include "support/memory_settings.h"
+#include "support/missing_controls.h"
 #include "support/scripted_prompter.h"
 #include "support/sim_fixture.h"
 
@@ -52,6 +53,7 @@ struct MainFixture {
     // The window asks through the scripted prompter unless another one is handed in (real dialogs).
     explicit MainFixture(sim::SimOptions options = {}, bool withTemplate = true, Prompter* boxes = nullptr)
         : sim(options) {
+        FailOnMissingControls();
         QString why;
         if (!sim.start(&why, false))
             qFatal("simulated meter: %s", qPrintable(why));

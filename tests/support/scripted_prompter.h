@@ -5,11 +5,28 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
-// Answers every box from a script and records what was shown. Made strict by expect(), it also holds the
-// program to its word: every box must be one that was expected, in order, and every expected one must show.
+// Answers every box from a script and records what was shown, and holds the program to its word: a box
+// must be one the test expected, by its text (in order) or by an answer scripted for a box of its kind, and
+// every expected text must show. A box the test did not script fails the test when the prompter goes, so a
+// surprise message cannot pass unseen.
 class ScriptedPrompter : public Prompter {
 public:
+    ScriptedPrompter() = default;
+    ScriptedPrompter(const ScriptedPrompter&) = delete;
+    ScriptedPrompter& operator=(const ScriptedPrompter&) = delete;
+    ~ScriptedPrompter() override {
+        // A test that already failed has said what went wrong; the boxes it never reached would only add
+        // noise.
+        if (!strict_ || !QTest::currentTestFunction() || QTest::currentTestFailed())
+            return;
+        const QString problems = strictViolations();
+        if (!problems.isEmpty())
+            QTest::qFail(qPrintable(QStringLiteral("message boxes not as scripted:\n") + problems), __FILE__,
+                         __LINE__);
+    }
+
     struct Shown {
         QString kind; // "message", "input", "password" or "file"
         QString text; // a file choice: the path proposed
@@ -20,18 +37,17 @@ public:
     };
 
     QList<Shown> shown;
-    QList<PromptAnswer> messageAnswers; // taken in order; Ok (or Yes for Yes/No) when empty
-    QStringList inputAnswers;           // taken in order; empty (cancelled) when none left
-    QStringList fileAnswers;            // file choices, taken in order; empty (cancelled) when none left
+    // Each answer stands for one box of its kind, taken in order.
+    QList<PromptAnswer> messageAnswers; // Ok (or Yes for Yes/No) when none is left
+    QStringList inputAnswers;           // input and password boxes; empty (cancelled) when none is left
+    QStringList fileAnswers;            // file choices; empty (cancelled) when none is left
 
     // The next box must show this text (a message's text, an input or password box's prompt, the path a
     // file choice proposes).
-    void expect(const QString& text) {
-        strict_ = true;
-        expected_ << text;
-    }
-    // Strict without expecting anything: no box may show at all.
-    void expectNothing() { strict_ = true; }
+    void expect(const QString& text) { expected_ << text; }
+    // For a test that looks at the boxes itself (through shown) and answers whatever shows: no box is a
+    // surprise to it.
+    void acceptAnyBox() { strict_ = false; }
     // Empty when the strict script held; otherwise what went wrong, for the test's failure message.
     QString strictViolations() const {
         QStringList problems;
@@ -45,7 +61,7 @@ public:
     PromptAnswer message(const QString& text, const QString& title, PromptButtons buttons,
                          PromptIcon icon) override {
         shown.append({QStringLiteral("message"), text, title, buttons, icon, QString()});
-        check(text);
+        check(text, !messageAnswers.isEmpty());
         if (!messageAnswers.isEmpty())
             return messageAnswers.takeFirst();
         return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
@@ -53,20 +69,20 @@ public:
     QString input(const QString& prompt, const QString& title, const QString& defaultText) override {
         shown.append(
             {QStringLiteral("input"), prompt, title, PromptButtons::OkCancel, PromptIcon::None, defaultText});
-        check(prompt);
+        check(prompt, !inputAnswers.isEmpty());
         return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
     }
     QString password(const QString& prompt, const QString& title) override {
         shown.append({QStringLiteral("password"), prompt, title, PromptButtons::OkCancel, PromptIcon::None,
                       QString()});
-        check(prompt);
+        check(prompt, !inputAnswers.isEmpty());
         return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
     }
 
     QString chooseFile(const QString& proposed) override {
         shown.append({QStringLiteral("file"), proposed, QString(), PromptButtons::OkCancel, PromptIcon::None,
                       proposed});
-        check(proposed);
+        check(proposed, !fileAnswers.isEmpty());
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
 
@@ -79,16 +95,16 @@ public:
     }
 
 private:
-    void check(const QString& text) {
+    void check(const QString& text, bool answerScripted) {
         if (!strict_)
             return;
         if (!expected_.isEmpty() && expected_.first() == text)
             expected_.removeFirst();
-        else
+        else if (!answerScripted)
             unexpected_ << text;
     }
 
-    bool strict_ = false;
+    bool strict_ = true;
     QStringList expected_;
     QStringList unexpected_;
 };

@@ -138,6 +138,8 @@ private slots:
         Fixture fixture;
         const QStringList before = fixture.entries();
         ScriptedPrompter prompter;
+        for (const ScriptedPrompter::Shown& box : boxes)
+            prompter.expect(box.text);
         prompter.messageAnswers = {answer};
 
         QCOMPARE(CheckFolderForFile(fixture.at(filePath), prompter), ok);

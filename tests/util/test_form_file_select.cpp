@@ -235,6 +235,8 @@ private slots:
                       [&] { return dialog.isVisible() && Click(dialog, "Command_cancel"); });
         if (proposed.contains("%1"))
             proposed = proposed.arg(dir.path());
+        if (chosen.isEmpty())
+            prompter.expect("Illegal Filename (" + dir.path() + "/ ), change Filename and try again");
         QCOMPARE(dialog.ChooseFileName(proposed), chosen);
         QCOMPARE(user.problems, QStringList());
         QCOMPARE(dialog.FileDialogResult(), chosen.isEmpty() ? 1 : 2);

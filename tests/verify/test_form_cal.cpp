@@ -209,7 +209,6 @@ private slots:
         CurveRig rig;
         QVERIFY(rig.open());
         QHeaderView* header = rig.grid()->horizontalHeader();
-        rig.f.prompter.expectNothing();
         for (int c = 0; c < 3; ++c)
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(c) + 20, header->height() / 2));
@@ -238,6 +237,7 @@ private slots:
         QVERIFY(rig.open());
         rig.f.sim.meter->clearTranscript();
         rig.f.prompter.inputAnswers << "100";
+        rig.f.prompter.messageAnswers << PromptAnswer::Ok; // the refusal, with its reason
         rig.click(5, 2);
         QTRY_COMPARE(rig.f.prompter.messageTexts().size(), 1);
         QVERIFY2(rig.f.prompter.messageTexts()[0].contains(reason),
@@ -261,6 +261,7 @@ private slots:
         RefusingPrinter printer;
         CurveRig rig(&printer);
         QVERIFY(rig.open());
+        rig.f.prompter.expect("No printer is set up on this computer.");
         rig.curve->window()->findChild<QPushButton*>("Command_print")->click();
         QCOMPARE(rig.f.prompter.messageTexts(), QStringList{"No printer is set up on this computer."});
     }

@@ -151,6 +151,7 @@ private slots:
         // Cancel sends nothing.
         rig.f.sim.meter->clearTranscript();
         const qsizetype boxes = rig.f.prompter.shown.size();
+        rig.f.prompter.inputAnswers << QString();
         QTest::mouseClick(rig.child<QLineEdit>("txtFlow"), Qt::LeftButton);
         QTRY_COMPARE(rig.f.prompter.shown.size(), boxes + 1);
         QCOMPARE(rig.f.prompter.shown.last().text, QString("Enter Flow simulation value:"));

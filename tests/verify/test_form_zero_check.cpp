@@ -107,6 +107,7 @@ private slots:
             seen.stayedOpen = window->isVisible();
         });
         rig.f.prompter.shown.clear();
+        rig.f.prompter.expect(kZeroConfirmText);
         rig.button("Command_verify")->click();
 
         QCOMPARE(rig.f.prompter.messageTexts(), QStringList({kZeroConfirmText}));
@@ -153,6 +154,7 @@ private slots:
             rig.button("Command_verify")->click();
             verifyEnabledAfterAbort = rig.button("Command_verify")->isEnabled();
         });
+        rig.f.prompter.expect(kZeroConfirmText);
         rig.button("Command_verify")->click();
         QVERIFY(!verifyEnabledAfterAbort);
         QCOMPARE(rig.f.sim.distinctCommands().count("S 57 174"), 1);
@@ -169,6 +171,7 @@ private slots:
         ZeroWindowRig rig(60, 60);
         QVERIFY(rig.open());
         rig.duringRun([&] { rig.opener->programEnding(); });
+        rig.f.prompter.expect(kZeroConfirmText);
         rig.button("Command_verify")->click();
         QCOMPARE(rig.f.sim.distinctCommands().last(), QString("S 57 174"));
         QCOMPARE(rig.result(), QString());
@@ -184,6 +187,8 @@ private slots:
                  QString("No Zero Check Log File Found"));
 
         rig.f.prompter.shown.clear();
+        rig.f.prompter.fileAnswers << QString();
+        rig.f.prompter.expect("Invalid or Write Protected Path Selected, Try Again");
         rig.button("Command_filename")->click(); // cancelled
         QCOMPARE(rig.f.prompter.messageTexts(),
                  QStringList({"Invalid or Write Protected Path Selected, Try Again"}));
@@ -191,6 +196,7 @@ private slots:
 
         const QString moved = rig.logDir.filePath("site/zero.txt");
         rig.f.prompter.fileAnswers << moved;
+        rig.f.prompter.messageAnswers << PromptAnswer::Yes; // make the missing folder
         rig.button("Command_filename")->click();
         QCOMPARE(rig.child<QLineEdit>("Text_log_filename")->text(), moved);
         QVERIFY(QFileInfo(rig.logDir.filePath("site")).isDir());
@@ -214,6 +220,7 @@ private slots:
         QFile(rig.f.programDir.filePath(kCertificateTemplateName)).open(QIODevice::WriteOnly);
         Form_Zero_check* window = rig.open();
         QVERIFY(window);
+        rig.f.prompter.expect(kZeroConfirmText);
         rig.button("Command_verify")->click();
         QVERIFY(rig.button("Command_certificate")->isVisible());
 
@@ -252,6 +259,9 @@ private slots:
         QVERIFY(window);
         auto* performedBy = rig.child<QLineEdit>("Text_performed_by");
         rig.f.prompter.shown.clear();
+        rig.f.prompter.expect(
+            "The verification log cannot hold \"Ł\" (U+0141) in Performed By. Type the text "
+            "without it.");
         TypeText(performedBy, "Łukasz");
         QCOMPARE(performedBy->text(), QString("ukasz"));
         QCOMPARE(rig.f.prompter.messageTexts(),
@@ -260,6 +270,8 @@ private slots:
         // Put in some other way than typing: refused at the start, before the meter is asked anything.
         rig.child<QLineEdit>("Text_comments")->setText("naprawa – Łódź");
         rig.f.sim.meter->clearTranscript();
+        rig.f.prompter.expect("The verification log cannot hold \"Ł\" (U+0141), \"ź\" (U+017A) in Comments. "
+                              "Type the text without them.");
         rig.button("Command_verify")->click();
         QVERIFY2(rig.f.prompter.messageTexts().last().contains("\"Ł\" (U+0141), \"ź\" (U+017A) in Comments"),
                  qPrintable(rig.f.prompter.messageTexts().last()));
@@ -269,6 +281,7 @@ private slots:
         TypeText(performedBy, "Zoë Ørsted");
         rig.child<QLineEdit>("Text_comments")->setText("réglé – OK");
         rig.f.prompter.shown.clear();
+        rig.f.prompter.expect(kZeroConfirmText);
         rig.button("Command_verify")->click();
         QCOMPARE(rig.f.prompter.messageTexts(), QStringList{kZeroConfirmText});
         QVERIFY(rig.logLines().last().contains("Zoë Ørsted"));
@@ -288,6 +301,7 @@ private slots:
         rig.f.settings.setValue("ZRO", "Filename", rig.logDir.filePath("in_the_way"));
         QVERIFY(rig.open());
         rig.f.prompter.shown.clear();
+        rig.f.prompter.messageAnswers = {PromptAnswer::Ok, PromptAnswer::Ok}; // the confirmation, the failure
         rig.button("Command_verify")->click();
         QCOMPARE(rig.result(), QString("ZERO DRIFT-SCAN Pass (0.12)"));
         const QStringList texts = rig.f.prompter.messageTexts();

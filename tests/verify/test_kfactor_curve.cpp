@@ -132,7 +132,7 @@ private slots:
     }
 
     void readsTheWholeCurve() {
-        LocaleScope scope(kDecimalCommaLocale); // numbers from the meter keep their point
+        DECIMAL_COMMA_OR_SKIP(scope); // numbers from the meter keep their point
         SimFixture sim;
         QVERIFY(sim.start());
         sim.meter->setParam(17, "4"); // logged in, as the password gate leaves the meter

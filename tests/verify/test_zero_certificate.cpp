@@ -149,7 +149,7 @@ private slots:
     }
 
     void certificateOfTheLatestRunReplacesTheOldPdf() {
-        const LocaleScope comma(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(comma);
         CertificateRig rig;
         rig.log(Record(kSerial, QDateTime(QDate(2024, 3, 4), QTime(9, 15, 0)), 0.12, "FT-100"));
         rig.log(Record(kSerial + "5", QDateTime(QDate(2024, 3, 4), QTime(9, 30, 0)), 0.7, "other"));
@@ -160,7 +160,6 @@ private slots:
             QVERIFY(stale.open(QIODevice::WriteOnly));
             stale.write("yesterday's certificate");
         }
-        rig.prompter.expectNothing();
 
         const ZeroCertificateResult result = rig.make();
 
@@ -188,6 +187,7 @@ private slots:
 
         // Without a PDF viewer the user learns where the certificate is, instead of seeing nothing.
         rig.viewerThere = false;
+        rig.prompter.messageAnswers << PromptAnswer::Ok;
         QCOMPARE(rig.make().outcome, ZeroCertificateResult::Outcome::PdfWritten);
         QCOMPARE(rig.prompter.messageTexts().size(), 1);
         QVERIFY2(rig.prompter.messageTexts()[0].contains(QDir::toNativeSeparators(rig.pdfPath())) &&
@@ -300,6 +300,7 @@ private slots:
         if (problem == "sheet")
             rig.office.sheetsOfOpenedFiles = {"Sheet1"};
         rig.office.failingCell = problem == "cell" ? "C17" : "";
+        rig.prompter.messageAnswers << PromptAnswer::Ok;
 
         const ZeroCertificateResult result = rig.make();
 

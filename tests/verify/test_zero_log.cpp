@@ -61,7 +61,7 @@ private slots:
         QFETCH(bool, percent);
         QFETCH(QString, comments);
         // English month names and a point, whatever the user's locale.
-        const LocaleScope german(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(german);
         ZeroLogRecord record = SampleRecord();
         record.drift = drift;
         record.comments = comments;

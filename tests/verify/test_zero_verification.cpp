@@ -102,7 +102,7 @@ private slots:
         QFETCH(long long, status);
         QFETCH(bool, driftRead);
         QFETCH(bool, answered);
-        const LocaleScope german(kDecimalCommaLocale);
+        DECIMAL_COMMA_OR_SKIP(german);
         const ZeroJudgement judgement = JudgeZeroRun(drift, driftRead, limit, status, answered);
         QTEST(judgement.label, "label");
         QTEST(judgement.resultWord, "word");
