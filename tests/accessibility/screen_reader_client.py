@@ -196,16 +196,23 @@ def answer_code():
 
 
 def control(window, role, name):
-    """The control of that role and accessible name in that window."""
+    """The control of that role and accessible name in that window; name may be a test of the name."""
+    named = name if callable(name) else lambda text: text == name
     end = time.monotonic() + 30
     while time.monotonic() < end:
         found = []
         walk(window, found)
-        match = [e[3] for e in found if e[1] == role and e[2] == name and showing(e[3])]
+        match = [e[3] for e in found if e[1] == role and named(e[2]) and showing(e[3])]
         if match:
             return match[0]
         time.sleep(0.1)
-    fail(f'no {role} "{name}" in "{window.get_name()}"')
+    wanted = name if isinstance(name, str) else name.__doc__
+    fail(f'no {role} "{wanted}" in "{window.get_name()}"')
+
+
+def link_state(name):
+    """The main window's label of the link's state, whichever state it shows."""
+    return name == "connected" or name.startswith(("no reply since ", "reconnected at "))
 
 
 def click(node):
@@ -267,8 +274,9 @@ def main():
     work_in(new_window(before, "the verification log"), 2)
     work_in(zero_check, 0)
 
+    # The link's state says what it says now: on a busy machine a reply may have been late meanwhile.
     before = windows()
-    key(control(main_window, "label", "connected"), HELP_KEY)
+    key(control(main_window, "label", link_state), HELP_KEY)
     work_in(new_window(before, "the communication error list"), 2)
 
     before = open_window(main_window, "Charts")
