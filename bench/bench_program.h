@@ -2,10 +2,10 @@
 
 // The program's context against a simulated meter registered as COM1 in a port folder of its own, for
 // the benchmarks that measure whole windows.
+#include "context/app_context.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
 #include "link/serial_meter_port.h"
-#include "main/app_context.h"
 #include "platform/clock.h"
 #include "platform/dialog_prompter.h"
 #include "platform/settings_store.h"

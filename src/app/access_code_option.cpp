@@ -1,6 +1,6 @@
 #include "app/access_code_option.h"
 
-#include "main/access_codes.h"
+#include "context/access_codes.h"
 #include "platform/secret_settings.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "app/program_windows.h"
 
 #include "bundle/dialog_support_bundle.h"
-#include "main/app_context.h"
+#include "context/app_context.h"
 #include "main/form_main.h"
 #include "platform/settings_store.h"
 

@@ -1,7 +1,7 @@
 #include "bundle/dialog_support_bundle.h"
 
 #include "bundle/support_bundle.h"
-#include "main/app_context.h"
+#include "context/app_context.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "verify/zero_certificate.h"

@@ -9,8 +9,8 @@
 #include "config/config_records.h"
 #include "config/save_param_list.h"
 #include "config/service_list_reads.h"
+#include "context/app_context.h"
 #include "link/param_reads.h"
-#include "main/app_context.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

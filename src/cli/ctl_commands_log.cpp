@@ -4,11 +4,11 @@
 #include "cli/ctl_command.h"
 #include "cli/ctl_interrupt.h"
 #include "cli/ctl_param_read.h"
+#include "context/app_context.h"
 #include "datalog/data_log_csv.h"
 #include "datalog/data_log_format.h"
 #include "datalog/data_log_run.h"
 #include "datalog/data_log_settings.h"
-#include "main/app_context.h"
 #include "util/time_stamp.h"
 
 #include <QElapsedTimer>

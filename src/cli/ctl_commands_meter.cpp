@@ -7,10 +7,10 @@
 #include "config/config_meter.h"
 #include "config/setting_editors.h"
 #include "config/typed_for_meter.h"
+#include "context/alarm_decoding.h"
+#include "context/app_context.h"
+#include "context/meter_session.h"
 #include "link/meter_link.h"
-#include "main/alarm_decoding.h"
-#include "main/app_context.h"
-#include "main/main_procedures.h"
 #include "util/number_format.h"
 
 #include <QJsonArray>

@@ -2,11 +2,11 @@
 #include "cli/ctl_command.h"
 #include "cli/ctl_interrupt.h"
 #include "cli/ctl_param_read.h"
+#include "context/alarm_decoding.h"
+#include "context/app_context.h"
+#include "context/live_values.h"
+#include "context/meter_session.h"
 #include "link/meter_link.h"
-#include "main/alarm_decoding.h"
-#include "main/app_context.h"
-#include "main/live_values.h"
-#include "main/main_procedures.h"
 #include "util/time_stamp.h"
 
 #include <QDateTime>

@@ -2,8 +2,8 @@
 // certificate.
 #include "cli/ctl_command.h"
 #include "cli/ctl_interrupt.h"
+#include "context/app_context.h"
 #include "link/meter_link.h"
-#include "main/app_context.h"
 #include "platform/settings_store.h"
 #include "verify/zero_certificate.h"
 #include "verify/zero_log.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/write_recording.h"
+#include "context/write_recording.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "config/config_meter.h"
 
+#include "context/app_context.h"
+#include "context/write_recording.h"
 #include "link/meter_link.h"
-#include "main/app_context.h"
-#include "main/write_recording.h"
 
 ConfigMeter ConfigMeter::from(AppContext& context, const QString& from) {
     return {context.link,    context.reads,    context.identity, context.access,

@@ -1,7 +1,7 @@
 #include "config/config_records.h"
 
+#include "context/app_context.h"
 #include "link/reply_fields.h"
-#include "main/app_context.h"
 #include "records/record_origin.h"
 #include "util/text_file.h"
 

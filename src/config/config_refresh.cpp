@@ -3,11 +3,11 @@
 #include "config/config_lists.h"
 #include "config/config_meter.h"
 #include "config/gas_selection.h"
+#include "context/access_control.h"
+#include "context/meter_session.h"
 #include "link/meter_link.h"
 #include "link/param_reads.h"
 #include "link/reply_fields.h"
-#include "main/access_control.h"
-#include "main/main_procedures.h"
 #include "util/leading_number.h"
 #include "util/number_format.h"
 

@@ -3,9 +3,9 @@
 #include "config/config_meter.h"
 #include "config/service_list_reads.h"
 #include "config/typed_for_meter.h"
+#include "context/app_context.h"
 #include "link/comm_log_file.h"
 #include "link/meter_link.h"
-#include "main/app_context.h"
 #include "platform/widget_keyboard.h"
 
 #include <QCloseEvent>

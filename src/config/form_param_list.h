@@ -2,7 +2,7 @@
 
 #include "catalogue/service_lists.h"
 
-#include "main/meter_work.h"
+#include "context/meter_work.h"
 
 #include <QWidget>
 

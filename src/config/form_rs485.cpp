@@ -1,7 +1,7 @@
 #include "config/form_rs485.h"
 
 #include "config/config_meter.h"
-#include "main/app_context.h"
+#include "context/app_context.h"
 #include "platform/widget_keyboard.h"
 #include "platform/widget_wheel_guard.h"
 

@@ -2,7 +2,7 @@
 
 #include "config/bus_settings.h"
 
-#include "main/meter_work.h"
+#include "context/meter_work.h"
 
 #include <QWidget>
 

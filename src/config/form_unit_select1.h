@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/meter_work.h"
+#include "context/meter_work.h"
 
 #include <QList>
 #include <QString>

@@ -9,10 +9,10 @@
 #include "config/setting_selections.h"
 #include "config/typed_for_meter.h"
 #include "config/widget_box_clicks.h"
+#include "context/app_context.h"
+#include "context/meter_reopen.h"
 #include "link/meter_link.h"
 #include "link/param_reads.h"
-#include "main/app_context.h"
-#include "main/meter_reopen.h"
 #include "platform/prompter.h"
 
 #include <QComboBox>

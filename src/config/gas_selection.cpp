@@ -2,8 +2,8 @@
 
 #include "config/config_lists.h"
 #include "config/config_meter.h"
+#include "context/meter_session.h"
 #include "link/reply_fields.h"
-#include "main/main_procedures.h"
 #include "util/leading_number.h"
 #include "util/number_format.h"
 

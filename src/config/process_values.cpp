@@ -1,11 +1,11 @@
 #include "config/process_values.h"
 
 #include "config/config_meter.h"
+#include "context/access_codes.h"
+#include "context/access_control.h"
+#include "context/meter_session.h"
 #include "link/param_reads.h"
 #include "link/reply_fields.h"
-#include "main/access_codes.h"
-#include "main/access_control.h"
-#include "main/main_procedures.h"
 #include "util/number_format.h"
 
 namespace {

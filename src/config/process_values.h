@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/screen_changes.h"
-#include "main/alarm_decoding.h"
+#include "context/alarm_decoding.h"
 
 class SettingsStore;
 struct AccessState;

@@ -3,10 +3,10 @@
 #include "config/config_backup.h"
 #include "config/config_meter.h"
 #include "config/gas_selection.h"
+#include "context/meter_session.h"
 #include "link/meter_units.h"
 #include "link/param_reads.h"
 #include "link/reply_fields.h"
-#include "main/main_procedures.h"
 #include "util/leading_number.h"
 #include "util/number_format.h"
 

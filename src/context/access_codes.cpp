@@ -1,4 +1,4 @@
-#include "main/access_codes.h"
+#include "context/access_codes.h"
 
 #include "platform/settings_store.h"
 

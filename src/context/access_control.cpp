@@ -1,8 +1,8 @@
-#include "main/access_control.h"
+#include "context/access_control.h"
 
+#include "context/access_codes.h"
 #include "link/meter_link.h"
 #include "link/reply_fields.h"
-#include "main/access_codes.h"
 #include "platform/prompter.h"
 
 #include <tuple>

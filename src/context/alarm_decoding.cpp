@@ -1,4 +1,4 @@
-#include "main/alarm_decoding.h"
+#include "context/alarm_decoding.h"
 
 #include "link/reply_fields.h"
 #include "util/leading_number.h"

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "catalogue/param_catalogue.h"
+#include "context/access_control.h"
+#include "context/data_log_state.h"
+#include "context/live_values.h"
+#include "context/meter_session.h"
+#include "context/meter_write_state.h"
 #include "link/meter_port.h"
 #include "link/param_reads.h"
-#include "main/access_control.h"
-#include "main/data_log_state.h"
-#include "main/live_values.h"
-#include "main/main_procedures.h"
-#include "main/meter_write_state.h"
 #include "platform/prompter.h"
 #include "platform/spreadsheet_host.h"
 #include "records/record_keeper.h"

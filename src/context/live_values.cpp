@@ -1,4 +1,4 @@
-#include "main/live_values.h"
+#include "context/live_values.h"
 
 #include "link/param_reads.h"
 #include "util/leading_number.h"

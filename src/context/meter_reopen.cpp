@@ -1,8 +1,8 @@
-#include "main/meter_reopen.h"
+#include "context/meter_reopen.h"
 
+#include "context/access_control.h"
+#include "context/app_context.h"
 #include "link/meter_link.h"
-#include "main/access_control.h"
-#include "main/app_context.h"
 
 ReopenedMeter TakeReopenedMeter(AppContext& context) {
     ReopenedMeter result;

@@ -1,4 +1,4 @@
-#include "main/main_procedures.h"
+#include "context/meter_session.h"
 
 #include "link/meter_link.h"
 #include "link/reply_fields.h"

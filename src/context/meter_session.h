@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main/alarm_decoding.h"
-#include "main/write_recording.h"
+#include "context/alarm_decoding.h"
+#include "context/write_recording.h"
 
 #include <QString>
 
@@ -17,8 +17,8 @@ struct MeterIdentity {
     bool partnerModel() const { return MeterModelText.contains(QStringLiteral("Q-7340")); }
 };
 
-// The main window's business with the meter, as plain procedures: the window calls them and shows what
-// they return, and a command-line tool can run the same.
+// A session with the meter, as plain procedures: who it is, its status, its total, the log-out at the end.
+// The windows call them and show what they return, and a command-line tool runs the same.
 
 // Reads the model (65), the simulation lock (124) and the version text (23) into the identity. A read that
 // fails leaves its text empty.

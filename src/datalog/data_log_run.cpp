@@ -1,7 +1,7 @@
 #include "datalog/data_log_run.h"
 
+#include "context/app_context.h"
 #include "datalog/data_log_format.h"
-#include "main/app_context.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "util/folder_helpers.h"

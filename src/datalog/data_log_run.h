@@ -1,7 +1,7 @@
 #pragma once
 
+#include "context/data_log_state.h"
 #include "datalog/data_log_workbook.h"
-#include "main/data_log_state.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "datalog/form_log_recorder.h"
 
+#include "context/app_context.h"
 #include "datalog/data_log_format.h"
 #include "datalog/data_log_run.h"
 #include "datalog/data_log_settings.h"
 #include "datalog/log_grid.h"
-#include "main/app_context.h"
 #include "main/form_main.h"
 #include "platform/prompter.h"
 #include "platform/widget_keyboard.h"

@@ -1,6 +1,6 @@
 #include "datalog/form_log_recorder_opener.h"
 
-#include "main/app_context.h"
+#include "context/app_context.h"
 #include "platform/widget_placement.h"
 
 DataLogWindowOpener::DataLogWindowOpener(AppContext& context)

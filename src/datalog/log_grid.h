@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/data_log_state.h"
+#include "context/data_log_state.h"
 
 #include <QList>
 #include <QLocale>

@@ -1,9 +1,9 @@
 #include "history/form_meter_history.h"
 
+#include "context/app_context.h"
 #include "history/history_export.h"
 #include "history/history_load.h"
 #include "history/widget_drift_plot.h"
-#include "main/app_context.h"
 #include "platform/prompter.h"
 #include "platform/widget_keyboard.h"
 #include "platform/widget_placement.h"

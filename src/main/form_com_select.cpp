@@ -1,9 +1,9 @@
 #include "main/form_com_select.h"
 
+#include "context/app_context.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
 #include "link/port_scan.h"
-#include "main/app_context.h"
 #include "main/port_choices.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"

@@ -1,6 +1,6 @@
 #include "verify/form_cal.h"
 
-#include "main/app_context.h"
+#include "context/app_context.h"
 #include "platform/printer.h"
 #include "platform/prompter.h"
 #include "platform/widget_keyboard.h"

@@ -2,7 +2,7 @@
 
 #include "verify/kfactor_curve.h"
 
-#include "main/meter_work.h"
+#include "context/meter_work.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "verify/form_simulation.h"
 
-#include "main/access_codes.h"
-#include "main/app_context.h"
+#include "context/access_codes.h"
+#include "context/app_context.h"
 #include "main/form_main.h"
 #include "platform/prompter.h"
 #include "platform/widget_keyboard.h"

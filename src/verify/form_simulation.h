@@ -2,7 +2,7 @@
 
 #include "verify/simulation_mode.h"
 
-#include "main/meter_work.h"
+#include "context/meter_work.h"
 
 #include <QWidget>
 

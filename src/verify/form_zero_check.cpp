@@ -1,6 +1,6 @@
 #include "verify/form_zero_check.h"
 
-#include "main/app_context.h"
+#include "context/app_context.h"
 #include "platform/prompter.h"
 #include "platform/widget_busy_pointer.h"
 #include "platform/widget_keyboard.h"

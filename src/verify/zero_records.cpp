@@ -1,6 +1,6 @@
 #include "verify/zero_records.h"
 
-#include "main/main_procedures.h"
+#include "context/meter_session.h"
 #include "records/record_origin.h"
 #include "util/text_file.h"
 

@@ -2,7 +2,7 @@
 // the backup's form, the meter's last verification and certificate from its records, a zip that reads back
 // whole, and nothing anywhere in it that logs in to the meter.
 #include "bundle/support_bundle.h"
-#include "main/access_codes.h"
+#include "context/access_codes.h"
 #include "records/record_keeper.h"
 #include "support/main_fixture.h"
 

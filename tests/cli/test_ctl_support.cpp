@@ -1,7 +1,7 @@
 // The support bundle from the command line: a zip file with the meter's configuration and the rest, nothing
 // in it that logs in, and a folder refused in place of the file.
 #include "cli/ctl_rig.h"
-#include "main/access_codes.h"
+#include "context/access_codes.h"
 #include "platform/settings_store.h"
 
 #include <QJsonArray>

@@ -3,9 +3,9 @@
 #include "catalogue/param_catalogue.h"
 #include "config/config_backup.h"
 #include "config/config_meter.h"
+#include "context/access_control.h"
+#include "context/meter_session.h"
 #include "link/param_reads.h"
-#include "main/access_control.h"
-#include "main/main_procedures.h"
 #include "support/scripted_prompter.h"
 #include "support/sim_fixture.h"
 

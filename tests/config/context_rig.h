@@ -1,8 +1,8 @@
 #pragma once
 
+#include "context/app_context.h"
+#include "context/meter_session.h"
 #include "link/com_port_map.h"
-#include "main/app_context.h"
-#include "main/main_procedures.h"
 #include "support/memory_settings.h"
 #include "support/missing_controls.h"
 #include "support/scripted_prompter.h"

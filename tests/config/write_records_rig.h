@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/config_rig.h"
-#include "main/meter_write_state.h"
+#include "context/meter_write_state.h"
 #include "platform/clock.h"
 #include "records/record_keeper.h"
 

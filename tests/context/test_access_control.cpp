@@ -1,6 +1,6 @@
 // Password entry and log-in against the simulated meter, and the access codes kept in the settings.
-#include "main/access_codes.h"
-#include "main/access_control.h"
+#include "context/access_codes.h"
+#include "context/access_control.h"
 #include "support/memory_settings.h"
 #include "support/scripted_prompter.h"
 #include "support/sim_fixture.h"

@@ -1,5 +1,5 @@
 // The status word decoded for both windows: wording, label counts, the top bits and the failure texts.
-#include "main/alarm_decoding.h"
+#include "context/alarm_decoding.h"
 
 #include <QTest>
 

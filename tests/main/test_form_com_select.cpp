@@ -1,7 +1,7 @@
+#include "context/app_context.h"
 #include "link/com_port_map.h"
 #include "link/meter_link.h"
 #include "link/serial_meter_port.h"
-#include "main/app_context.h"
 #include "main/form_com_select.h"
 #include "platform/clock.h"
 #include "sim/meter_simulator.h"

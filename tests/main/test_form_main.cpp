@@ -1,6 +1,6 @@
 // Start-up and exit of the main window against the simulated meter, and the error code list.
+#include "context/app_context.h"
 #include "link/com_port_map.h"
-#include "main/app_context.h"
 #include "main/form_com_select.h"
 #include "main/form_error_list.h"
 #include "main/form_main.h"

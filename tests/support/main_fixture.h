@@ -1,7 +1,7 @@
 #pragma once
 
+#include "context/app_context.h"
 #include "link/com_port_map.h"
-#include "main/app_context.h"
 #include "main/form_com_select.h"
 #include "main/form_main.h"
 #include "support/memory_settings.h"
