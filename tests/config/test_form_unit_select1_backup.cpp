@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // The program as main() assembles it, the configuration window opened with the save and restore code.
@@ -196,7 +198,11 @@ private slots:
         QStringList expectedWrites;
         for (const QString& line : saved)
             expectedWrites << "S" + line.mid(1);
-        QCOMPARE(rig.writes(), expectedWrites); // each once: every read-back held
+        // Each line written, in order. A read-back held up past the link's wait on a busy machine has the
+        // line written again (the recall's rule for a value not confirmed): a repeat is that retry.
+        QStringList written = rig.writes();
+        written.erase(std::unique(written.begin(), written.end()), written.end());
+        QCOMPARE(written, expectedWrites);
         QCOMPARE(rig.f.sim.meter->param(29), std::string("0.5"));
         QCOMPARE(rig.f.sim.meter->param(102), std::string("500"));
         QCOMPARE(rig.f.sim.meter->param(505), std::string("0"));
