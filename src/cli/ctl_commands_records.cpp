@@ -65,6 +65,24 @@ std::optional<qint64> RecordId(CtlCall& call, const QString& text) {
     return id;
 }
 
+// The record a number given on the command line names; without one, failed says why: a usage error for
+// text that is no record number, a file failure for a record the store could not give.
+std::optional<MeterRecord> RecordNamed(CtlCall& call, RecordsStore& store, const QString& text,
+                                       CtlExit& failed) {
+    const std::optional<qint64> id = RecordId(call, text);
+    if (!id) {
+        failed = CtlExit::Usage;
+        return std::nullopt;
+    }
+    QString error;
+    std::optional<MeterRecord> record = store.record(*id, &error);
+    if (!record) {
+        call.output.error(error);
+        failed = CtlExit::FileFailed;
+    }
+    return record;
+}
+
 CtlExit List(CtlCall& call, RecordsStore& store) {
     QString error;
     const auto found = store.records(call.parser.value(kSerial), &error);
@@ -80,15 +98,10 @@ CtlExit List(CtlCall& call, RecordsStore& store) {
 CtlExit Show(CtlCall& call, RecordsStore& store) {
     if (call.arguments.size() != 2)
         return call.usage(QStringLiteral("records show takes one record number"));
-    const std::optional<qint64> id = RecordId(call, call.arguments[1]);
-    if (!id)
-        return CtlExit::Usage;
-    QString error;
-    const std::optional<MeterRecord> record = store.record(*id, &error);
-    if (!record) {
-        call.output.error(error);
-        return CtlExit::FileFailed;
-    }
+    CtlExit failed = CtlExit::Ok;
+    const std::optional<MeterRecord> record = RecordNamed(call, store, call.arguments[1], failed);
+    if (!record)
+        return failed;
     const QJsonObject object = RecordJson(*record);
     call.output.result(object, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
     return CtlExit::Ok;
@@ -120,15 +133,10 @@ CtlExit Diff(CtlCall& call, RecordsStore& store) {
         return call.usage(QStringLiteral("records diff takes two record numbers"));
     QList<MeterRecord> pair;
     for (const QString& text : call.arguments.mid(1)) {
-        const std::optional<qint64> id = RecordId(call, text);
-        if (!id)
-            return CtlExit::Usage;
-        QString error;
-        const std::optional<MeterRecord> record = store.record(*id, &error);
-        if (!record) {
-            call.output.error(error);
-            return CtlExit::FileFailed;
-        }
+        CtlExit failed = CtlExit::Ok;
+        const std::optional<MeterRecord> record = RecordNamed(call, store, text, failed);
+        if (!record)
+            return failed;
         pair << *record;
     }
     QMap<QString, QJsonValue> first;

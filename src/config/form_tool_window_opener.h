@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/widget_placement.h"
+#include "platform/widget_single_window.h"
 
 #include <QLayout>
-#include <QPointer>
 #include <QWidget>
 
 struct AppContext;
@@ -15,16 +14,11 @@ struct AppContext;
 template <typename Window> class ToolWindowOpener {
 public:
     explicit ToolWindowOpener(AppContext& context) : ctx_(context) {}
-    ~ToolWindowOpener() { delete window_.data(); }
-    ToolWindowOpener(const ToolWindowOpener&) = delete;
-    ToolWindowOpener& operator=(const ToolWindowOpener&) = delete;
 
     void open() {
-        if (window_) {
-            BringToFront(*window_);
+        if (window_.bringToFront())
             return;
-        }
-        window_ = new Window(ctx_);
+        window_.make(ctx_);
         centre();
         window_->show();
         window_->load();
@@ -32,7 +26,7 @@ public:
         if (window_ && window_->isVisible())
             centre();
     }
-    Window* window() const { return window_; }
+    Window* window() const { return window_.get(); }
 
 private:
     void centre() {
@@ -44,5 +38,5 @@ private:
     }
 
     AppContext& ctx_;
-    QPointer<Window> window_;
+    SingleWindow<Window> window_;
 };

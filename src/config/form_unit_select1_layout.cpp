@@ -4,6 +4,7 @@
 #include "config/config_lists.h"
 #include "config/form_unit_select1.h"
 #include "config/gas_selection.h"
+#include "config/setting_rows.h"
 #include "main/widget_alarm_labels.h"
 #include "main/widget_availability.h"
 #include "platform/widget_keyboard.h"
@@ -44,6 +45,15 @@ QLineEdit* AddBox(QGridLayout* grid, const QString& caption, const QString& name
     grid->addWidget(label, row, 0, Qt::AlignRight);
     grid->addWidget(box, row, 1);
     return box;
+}
+
+// The boxes of the setting rows at a place, one row of the grid each, in their slot order.
+void AddBoxes(QGridLayout* grid, RowPlace place) {
+    for (const SettingRow* row : RowsAt(place)) {
+        QLineEdit* box =
+            AddBox(grid, QString::fromLatin1(row->label), row->name(), QString::fromLatin1(row->initial));
+        box->setEnabled(row->enabled);
+    }
 }
 
 // An editable list shows its value in a text box of its own, named for a screen reader by what it selects.
@@ -214,30 +224,18 @@ QWidget* form_unit_select1::buildSettingsColumn() {
 
     auto* settings = Frame(column, QStringLiteral("Frame15"), QStringLiteral("Meter Settings"));
     auto* grid = new QGridLayout(settings);
-    AddBox(grid, QStringLiteral("Pipe ID:"), QStringLiteral("Text_pipe_id"));
-    AddBox(grid, QStringLiteral("Cutoff:"), QStringLiteral("Text_cutoff"));
-    AddBox(grid, QStringLiteral("Filter:"), QStringLiteral("Text_filter"));
-    AddBox(grid, QStringLiteral("Density:"), QStringLiteral("Text_density"));
-    AddBox(grid, QStringLiteral("Serial Nb.:"), QStringLiteral("Text_serial_nb"))->setEnabled(false);
-    AddBox(grid, QStringLiteral("main sn.:"), QStringLiteral("Text_mb_sn"))->setEnabled(false);
-    AddBox(grid, QStringLiteral(" bridge sn.:"), QStringLiteral("Text_bb_sn"))->setEnabled(false);
-    AddBox(grid, QStringLiteral("Sensor sn.:"), QStringLiteral("Text_sns_sn"))->setEnabled(false);
+    AddBoxes(grid, RowPlace::Settings);
     layout->addWidget(settings);
 
     auto* reference = new QWidget(column);
     auto* referenceGrid = new QGridLayout(reference);
     referenceGrid->setContentsMargins(0, 0, 0, 0);
-    AddBox(referenceGrid, QStringLiteral("Password:"), QStringLiteral("Text_pswd"));
-    AddBox(referenceGrid, QStringLiteral("Ref.Temp:"), QStringLiteral("Text_ref_temp"));
-    AddBox(referenceGrid, QStringLiteral("Ref.Pressure:"), QStringLiteral("Text_pressure"));
+    AddBoxes(referenceGrid, RowPlace::Reference);
     layout->addWidget(reference);
 
     auto* limits = Frame(column, QStringLiteral("Frame9"), QStringLiteral(" Alarm Limits"));
     auto* limitGrid = new QGridLayout(limits);
-    AddBox(limitGrid, QStringLiteral("High Flow Limit:"), QStringLiteral("Text_hiflolmt"));
-    AddBox(limitGrid, QStringLiteral("Low Flow Limit:"), QStringLiteral("Text_loflolmt"));
-    AddBox(limitGrid, QStringLiteral("High Temp Limit:"), QStringLiteral("Text_hitmplmt"));
-    AddBox(limitGrid, QStringLiteral("Low Temp Limit:"), QStringLiteral("Text_lotmplmt"));
+    AddBoxes(limitGrid, RowPlace::AlarmLimits);
     layout->addWidget(limits);
     layout->addStretch();
     return column;
@@ -253,12 +251,12 @@ QWidget* form_unit_select1::buildOutputColumn() {
                                   ConfigLists::DataSelect420(), true, QStringLiteral("Data Select"),
                                   QStringLiteral("4-20mA Output data")),
                           0, 0, 1, 2);
-    AddBox(outputGrid, QStringLiteral("20 mA"), QStringLiteral("Text_20maFlo"));
-    AddBox(outputGrid, QStringLiteral("4 mA"), QStringLiteral("Text_4maFlo"));
-    outputGrid->addWidget(new QLabel(QStringLiteral("Fault Action"), output), 3, 0, Qt::AlignRight);
+    AddBoxes(outputGrid, RowPlace::Output420);
+    const int faultRow = outputGrid->rowCount();
+    outputGrid->addWidget(new QLabel(QStringLiteral("Fault Action"), output), faultRow, 0, Qt::AlignRight);
     outputGrid->addWidget(AddList(output, QStringLiteral("Combo_namur"), ConfigLists::FaultAction420(), true,
                                   QStringLiteral("Not used"), QStringLiteral("Fault Action")),
-                          3, 1);
+                          faultRow, 1);
     layout->addWidget(output);
 
     // Locked meters show a fixed gas box in the list's place.
@@ -314,11 +312,10 @@ QWidget* form_unit_select1::buildPulseColumn() {
     comboFrequencyOutput_ =
         AddList(pulse, QStringLiteral("cmbFrequencyOutput"), ConfigLists::FrequencyOutput());
     pulseLayout->addWidget(comboFrequencyOutput_);
-    const std::pair<const char*, const char*> scaling[] = {
-        {"Text_maxfreq", "Max Freq="}, {"Text_maxflo", "Maxflo="}, {"Text_pu", "P/u="}, {"Text_up", "U/p="}};
-    for (const auto& [name, initial] : scaling) {
-        auto* box = new QLineEdit(QString::fromLatin1(initial), pulse);
-        box->setObjectName(QString::fromLatin1(name));
+    // The scaling boxes say what they hold in their own text, without a caption beside them.
+    for (const SettingRow* row : RowsAt(RowPlace::PulseScaling)) {
+        auto* box = new QLineEdit(QString::fromLatin1(row->initial), pulse);
+        box->setObjectName(row->name());
         box->setReadOnly(true);
         pulseLayout->addWidget(box);
     }

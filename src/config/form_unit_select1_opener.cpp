@@ -1,22 +1,14 @@
 #include "config/form_unit_select1_opener.h"
 
-#include "platform/widget_placement.h"
-
 ConfigWindowOpener::ConfigWindowOpener(AppContext& context, Printer& printer, ConfigWindowOpeners openers)
     : ctx_(context), printer_(printer), openers_(std::move(openers)) {}
 
-ConfigWindowOpener::~ConfigWindowOpener() {
-    delete window_.data();
-}
-
 void ConfigWindowOpener::open() {
-    if (window_) {
-        BringToFront(*window_);
+    if (window_.bringToFront()) {
         window_->activate();
         return;
     }
-    window_ = new form_unit_select1(ctx_, printer_, openers_);
-    window_->load();
+    window_.make(ctx_, printer_, openers_)->load();
     fitToScreen();
     window_->show();
     window_->activate();

@@ -2,7 +2,7 @@
 
 #include "config/form_unit_select1.h"
 
-#include <QPointer>
+#include "platform/widget_single_window.h"
 
 struct AppContext;
 class Printer;
@@ -12,13 +12,10 @@ class Printer;
 class ConfigWindowOpener {
 public:
     ConfigWindowOpener(AppContext& context, Printer& printer, ConfigWindowOpeners openers = {});
-    ~ConfigWindowOpener();
-    ConfigWindowOpener(const ConfigWindowOpener&) = delete;
-    ConfigWindowOpener& operator=(const ConfigWindowOpener&) = delete;
 
     // A window already open is brought to the front, which counts as an activation.
     void open();
-    form_unit_select1* window() const { return window_; }
+    form_unit_select1* window() const { return window_.get(); }
 
 private:
     void fitToScreen();
@@ -26,5 +23,5 @@ private:
     AppContext& ctx_;
     Printer& printer_;
     ConfigWindowOpeners openers_;
-    QPointer<form_unit_select1> window_;
+    SingleWindow<form_unit_select1> window_;
 };

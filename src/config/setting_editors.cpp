@@ -16,22 +16,6 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Q-7300View");
-
-SettingEditor Editor(const char* box, const char* prompt, const QString& title, int parameter,
-                     const char* readBack, EditorShows shows, qint32 unitKind,
-                     EditorThen then = EditorThen::Nothing, int readLength = -1) {
-    return {QString::fromLatin1(box),
-            QString::fromLatin1(prompt),
-            title,
-            parameter,
-            QString::fromLatin1(readBack),
-            readLength,
-            shows,
-            unitKind,
-            then};
-}
-
 QString UnitName(const CurrentUnits& units, qint32 unitKind) {
     return ParamUnitOf(unitKind, QString(), units).value_or(QString());
 }
@@ -46,38 +30,23 @@ bool StartsWithNumber(const QString& text, const QLocale& locale) {
 } // namespace
 
 const QList<SettingEditor>& SettingEditors() {
-    static const QList<SettingEditor> editors = {
-        Editor("Text_cutoff", "Enter Cutoff in selected flow unit", kTitle, 29, "R 029",
-               EditorShows::NumberAndUnit, UnitKinds::Flow),
-        Editor("Text_filter", "filter (0.1-1.0)", kTitle, 300, "R 300", EditorShows::Number, UnitKinds::None),
-        Editor("Text_hiflolmt", "Enter Hi Flow Alarm", kTitle, 102, "R 102", EditorShows::NumberAndUnit,
-               UnitKinds::Flow),
-        Editor("Text_loflolmt", "Enter Lo Flow Alarm", kTitle, 103, "R 103", EditorShows::NumberAndUnit,
-               UnitKinds::Flow),
-        Editor("Text_hitmplmt", "Enter Hi Temp Limit", kTitle, 104, "R 104", EditorShows::NumberAndUnit,
-               UnitKinds::Temperature),
-        Editor("Text_lotmplmt", "Enter Lo Temp Limit", kTitle, 105, "R 105 ", EditorShows::NumberAndUnit,
-               UnitKinds::Temperature),
-        Editor("Text_pressure", "Enter reference pressure", kTitle, 35, "R 035", EditorShows::NumberAndUnit,
-               UnitKinds::Pressure),
-        Editor("Text_ref_temp", "Reference Temperature", kTitle, 37, "R 037", EditorShows::NumberAndUnit,
-               UnitKinds::Temperature, EditorThen::Nothing, 10),
-        Editor("Text_20maFlo", "Enter 20 ma value for flow", QStringLiteral("ALV7300View"), 25, "R 025",
-               EditorShows::NumberAndUnit, UnitKinds::Flow),
-        Editor("Text_4maFlo", "Enter 4 ma value for flow", kTitle, 26, "R 026", EditorShows::NumberAndUnit,
-               UnitKinds::Flow),
-        Editor("Text_maxflo", "Maximum flow", kTitle, 44, "R 044", EditorShows::MaxFlow, UnitKinds::Flow,
-               EditorThen::FreqValues),
-        // The maximum frequency is read back but not shown: the frequency values that follow show it.
-        Editor("Text_maxfreq", "Enter Max Freq", kTitle, 30, "R 030 ", EditorShows::Unchanged,
-               UnitKinds::None, EditorThen::FreqValues),
-        Editor("Text_pu", "Enter pulse per unit of flow", kTitle, 114, "", EditorShows::Unchanged,
-               UnitKinds::None, EditorThen::FreqValues),
-        Editor("Text_up", "Enter unit per pulse of total", kTitle, 115, "", EditorShows::Unchanged,
-               UnitKinds::None, EditorThen::FreqValues),
-        Editor("Text_pulse_width", "Pulse width in  5 Ms increment, mininum 5 ", QString(), 116, "R 116",
-               EditorShows::PulseWidth, UnitKinds::None, EditorThen::CfgScreen, 10),
-    };
+    static const QList<SettingEditor> editors = [] {
+        QList<SettingEditor> made;
+        for (const SettingRow& row : SettingRows()) {
+            if (!row.prompt)
+                continue;
+            made << SettingEditor{row.name(),
+                                  QString::fromLatin1(row.prompt),
+                                  QString::fromLatin1(row.title),
+                                  row.parameter,
+                                  QString::fromLatin1(row.readBack),
+                                  row.readBackLength,
+                                  row.shows,
+                                  row.unitKind,
+                                  row.then};
+        }
+        return made;
+    }();
     return editors;
 }
 

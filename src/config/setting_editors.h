@@ -2,6 +2,7 @@
 
 #include "catalogue/param_catalogue.h"
 #include "config/screen_changes.h"
+#include "config/setting_rows.h"
 
 #include <QList>
 #include <QLocale>
@@ -16,17 +17,6 @@ struct CurrentUnits;
 // The editors of the configuration window's numeric boxes: each asks for a value, writes it with one "S"
 // command, reads back what the meter kept and shows it. The window asks; everything from the answer on is
 // here, so a command-line tool can change a setting the same way.
-
-// What the box shows after the write.
-enum class EditorShows {
-    NumberAndUnit, // the value read back, a blank and the unit
-    Number,        // the value read back alone
-    MaxFlow,       // "Max Flow=", the value, a blank and the flow unit
-    PulseWidth,    // "Pls width=", the value, a blank and "Ms"
-    Unchanged,     // nothing until the follow-up refresh
-};
-// What the window runs once the editor is done.
-enum class EditorThen { Nothing, FreqValues, CfgScreen };
 
 struct SettingEditor {
     QString box;
@@ -44,7 +34,8 @@ struct SettingEditor {
 // editor writes it or it has no unit. The catalogue knows no unit for these settings; the boxes do.
 QString SettingUnitOf(int parameter, const CurrentUnits& units);
 
-// The editors of every numeric box but the pipe size, which has one of its own below.
+// The editors of every numeric box but the pipe size, which has one of its own below: the setting rows
+// with a prompt.
 const QList<SettingEditor>& SettingEditors();
 // The editor of a box, or nullptr when the box has none of this kind.
 const SettingEditor* FindSettingEditor(const QString& box);

@@ -3,7 +3,7 @@
 #include "datalog/data_log_run.h"
 #include "datalog/form_log_recorder.h"
 
-#include <QPointer>
+#include "platform/widget_single_window.h"
 
 struct AppContext;
 
@@ -12,19 +12,16 @@ struct AppContext;
 class DataLogWindowOpener {
 public:
     explicit DataLogWindowOpener(AppContext& context);
-    ~DataLogWindowOpener();
-    DataLogWindowOpener(const DataLogWindowOpener&) = delete;
-    DataLogWindowOpener& operator=(const DataLogWindowOpener&) = delete;
 
     void open();
     // The program is ending: a run in progress stops, its workbook saved and closed.
     void programEnding();
 
-    Form_log_recorder* window() const { return window_; }
+    Form_log_recorder* window() const { return window_.get(); }
     DataLogRun& run() { return run_; }
 
 private:
     AppContext& ctx_;
     DataLogRun run_;
-    QPointer<Form_log_recorder> window_;
+    SingleWindow<Form_log_recorder> window_; // after the run: the window goes before the run it shows
 };

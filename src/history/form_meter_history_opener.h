@@ -2,7 +2,7 @@
 
 #include "history/form_meter_history.h"
 
-#include <QPointer>
+#include "platform/widget_single_window.h"
 
 struct AppContext;
 
@@ -11,14 +11,11 @@ struct AppContext;
 class MeterHistoryWindowOpener {
 public:
     explicit MeterHistoryWindowOpener(AppContext& context);
-    ~MeterHistoryWindowOpener();
-    MeterHistoryWindowOpener(const MeterHistoryWindowOpener&) = delete;
-    MeterHistoryWindowOpener& operator=(const MeterHistoryWindowOpener&) = delete;
 
     void open();
-    Form_meter_history* window() const { return window_; }
+    Form_meter_history* window() const { return window_.get(); }
 
 private:
     AppContext& ctx_;
-    QPointer<Form_meter_history> window_;
+    SingleWindow<Form_meter_history> window_;
 };

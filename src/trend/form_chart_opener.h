@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/widget_single_window.h"
 #include "trend/form_chart.h"
 
-#include <QPointer>
 #include <QRect>
 
 class Clock;
@@ -16,21 +16,18 @@ class ChartWindowOpener {
 public:
     ChartWindowOpener(TrendEngine& trends, SettingsStore& settings, const Clock& clock,
                       MainTrendAccess& mainTrends);
-    ~ChartWindowOpener();
-    ChartWindowOpener(const ChartWindowOpener&) = delete;
-    ChartWindowOpener& operator=(const ChartWindowOpener&) = delete;
 
     // The frame geometries (title bar included) of Chart 1 and Chart 2.
     void open(const QRect& chart1Frame, const QRect& chart2Frame);
 
-    Form_Chart* chart1() const { return chart1_; }
-    form_chart2* chart2() const { return chart2_; }
+    Form_Chart* chart1() const { return chart1_.get(); }
+    form_chart2* chart2() const { return chart2_.get(); }
 
 private:
     TrendEngine& trends_;
     SettingsStore& settings_;
     const Clock& clock_;
     MainTrendAccess& mainTrends_;
-    QPointer<Form_Chart> chart1_;
-    QPointer<form_chart2> chart2_;
+    SingleWindow<Form_Chart> chart1_;
+    SingleWindow<form_chart2> chart2_;
 };

@@ -1,22 +1,14 @@
 #include "verify/form_cal_opener.h"
 
-#include "platform/widget_placement.h"
-
 KFactorWindowOpener::KFactorWindowOpener(AppContext& context, Printer& printer)
     : ctx_(context), printer_(printer) {}
 
-KFactorWindowOpener::~KFactorWindowOpener() {
-    delete window_.data();
-}
-
 void KFactorWindowOpener::open() {
-    if (window_) {
-        BringToFront(*window_);
+    if (window_.bringToFront())
         return;
-    }
-    window_ = new Form_cal(ctx_, printer_);
-    FitAndCentre(*window_, window_->sizeHint());
+    Form_cal* window = window_.make(ctx_, printer_);
+    FitAndCentre(*window, window->sizeHint());
     // Shown before it reads, so the progress of a slow or silent meter is in sight.
-    window_->show();
-    window_->load();
+    window->show();
+    window->load();
 }

@@ -2,7 +2,7 @@
 
 #include "verify/form_cal.h"
 
-#include <QPointer>
+#include "platform/widget_single_window.h"
 
 struct AppContext;
 class Printer;
@@ -12,16 +12,13 @@ class Printer;
 class KFactorWindowOpener {
 public:
     KFactorWindowOpener(AppContext& context, Printer& printer);
-    ~KFactorWindowOpener();
-    KFactorWindowOpener(const KFactorWindowOpener&) = delete;
-    KFactorWindowOpener& operator=(const KFactorWindowOpener&) = delete;
 
     // A window already open is brought to the front as it is.
     void open();
-    Form_cal* window() const { return window_; }
+    Form_cal* window() const { return window_.get(); }
 
 private:
     AppContext& ctx_;
     Printer& printer_;
-    QPointer<Form_cal> window_;
+    SingleWindow<Form_cal> window_;
 };

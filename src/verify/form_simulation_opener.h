@@ -2,7 +2,7 @@
 
 #include "verify/form_simulation.h"
 
-#include <QPointer>
+#include "platform/widget_single_window.h"
 
 #include <functional>
 
@@ -14,15 +14,13 @@ struct AppContext;
 class SimulationWindowOpener {
 public:
     SimulationWindowOpener(AppContext& context, std::function<void()> restartPolling);
-    ~SimulationWindowOpener();
-    SimulationWindowOpener(const SimulationWindowOpener&) = delete;
-    SimulationWindowOpener& operator=(const SimulationWindowOpener&) = delete;
 
     void open();
-    Form_simulation* window() const { return window_; }
+    Form_simulation* window() const { return window_.get(); }
 
 private:
     AppContext& ctx_;
     std::function<void()> restartPolling_;
-    QPointer<Form_simulation> window_;
+    // Deleting is no close: nothing is handed back to a polling that ends with the program.
+    SingleWindow<Form_simulation> window_;
 };

@@ -2,7 +2,7 @@
 
 #include "verify/form_zero_check.h"
 
-#include <QPointer>
+#include "platform/widget_single_window.h"
 
 struct AppContext;
 
@@ -11,16 +11,13 @@ struct AppContext;
 class ZeroCheckWindowOpener {
 public:
     explicit ZeroCheckWindowOpener(AppContext& context);
-    ~ZeroCheckWindowOpener();
-    ZeroCheckWindowOpener(const ZeroCheckWindowOpener&) = delete;
-    ZeroCheckWindowOpener& operator=(const ZeroCheckWindowOpener&) = delete;
 
     void open();
     // The program is ending: a run in progress stops at once.
     void programEnding();
-    Form_Zero_check* window() const { return window_; }
+    Form_Zero_check* window() const { return window_.get(); }
 
 private:
     AppContext& ctx_;
-    QPointer<Form_Zero_check> window_;
+    SingleWindow<Form_Zero_check> window_;
 };

@@ -1,5 +1,6 @@
 // The configuration window in the running program: opened by Configure, filled from the simulated meter,
 // refreshed by its real page timer, and closed only once its work on the meter has ended.
+#include "config/setting_rows.h"
 #include "config_window_rig.h"
 #include "support/indexed_child.h"
 #include "util/software_version.h"
@@ -13,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,6 +71,92 @@ private slots:
         rig.f.window->pollingTick();
         QCOMPARE(rig.f.window->findChild<QLineEdit*>("TxtFlow")->text(), QString("      "));
         QVERIFY(!rig.f.sim.commands().contains("R 0"));
+    }
+
+    // Every setting row, end to end: the meter holds a value of its own for each, Configure reads them, and
+    // each row's control is in the window with its caption, shows that value, and its read was sent. A row
+    // without a case here fails, so a new setting brings its check with it.
+    void everySettingRowReadsAndShowsItsValue() {
+        struct Case {
+            const char* control;
+            int parameter; // 0: the meter keeps its default
+            const char* value;
+            const char* caption; // empty: the box has none beside it
+            const char* shown; // a box's text or a list's entry; empty: neither read nor shown at this level
+        };
+        const Case cases[] = {
+            {"Combo_dsp1l1", 52, "2", "", "Elapsed Time"},
+            {"Combo_dsp1l2", 53, "4", "", "Alarm"},
+            {"Combo_dsp2l1", 54, "1", "", "Total"},
+            {"Combo_dsp2l2", 55, "0", "", "Flow"},
+            {"Combo_dsp_alt", 56, "1", "", "Alternate = On"},
+            {"Text_cutoff", 29, "2.5", "Cutoff:", " 2.5 SCFM"},
+            {"Text_pipe_id", 32, "6.065", "Pipe ID:", "6.065 In"},
+            {"Text_pressure", 35, "755.5", "Ref.Pressure:", "755.5 mmHG"},
+            {"Text_ref_temp", 37, "59.25", "Ref.Temp:", "59.25 Deg F"},
+            {"Text_filter", 300, "0.8", "Filter:", "0.8 Sec"},
+            {"Text_density", 43, "1.1839", "Density:", "1.184 Kg/M3"},
+            {"Text_serial_nb", 34, "73049999", "Serial Nb.:", "73049999"},
+            {"Text_mb_sn", 391, "MB-50001", "main sn.:", " MB-50001"},
+            {"Text_bb_sn", 392, "BB-50002", " bridge sn.:", " BB-50002"},
+            {"Text_sns_sn", 393, "SN-50003", "Sensor sn.:", " SN-50003"},
+            {"Text_hiflolmt", 102, "450", "High Flow Limit:", " 450 SCFM"},
+            {"Text_loflolmt", 103, "-5", "Low Flow Limit:", "-5 SCFM"},
+            {"Text_hitmplmt", 104, "140", "High Temp Limit:", " 140 Deg F"},
+            {"Text_lotmplmt", 105, "-20", "Low Temp Limit:", "-20 Deg F"},
+            {"Combo_420_data_select", 31, "1", "", "Temp"},
+            // The output carries temperature, so its ends are shown in the temperature unit.
+            {"Text_20maFlo", 25, "150", "20 mA", " 150 Deg F"},
+            {"Text_4maFlo", 26, "-10", "4 mA", "-10 Deg F"},
+            {"Combo_namur", 249, "2", "", "21 mA"},
+            {"cmbOutputSelect", 243, "1", "", "Pulse Output"},
+            {"Text_pulse_width", 116, "250", "", ""},
+            {"Text_maxfreq", 30, "2000", "", "Max Freq= 2000 Hz"},
+            {"Text_maxflo", 44, "750", "", "Max Flow= 750 SCFM"},
+            {"Text_pu", 114, "4", "", "Pulse per Unit= 4"},
+            {"Text_up", 115, "0.25", "", "Unit per Pulse= .25"},
+            {"Text_main_version", 0, "", "", "Firmware Version: MK3 V5.21"},
+            {"Text_pswd", 42, "98765", "Password:", "*****"},
+        };
+        QStringList rowControls;
+        for (const SettingRow& row : SettingRows())
+            rowControls << row.name();
+        QStringList caseControls;
+        for (const Case& c : cases)
+            caseControls << QString::fromLatin1(c.control);
+        std::ranges::sort(rowControls);
+        std::ranges::sort(caseControls);
+        QCOMPARE(caseControls, rowControls);
+
+        ConfigWindowRig rig;
+        for (const Case& c : cases)
+            if (c.parameter)
+                rig.f.sim.meter->setParam(c.parameter, c.value);
+        form_unit_select1* window = rig.configure();
+        QVERIFY(window);
+        const QStringList sent = rig.f.sim.commands();
+        for (const SettingRow& row : SettingRows()) {
+            const Case& c = *std::ranges::find(cases, row.name(),
+                                               [](const Case& c) { return QString::fromLatin1(c.control); });
+            const QString what = row.name();
+            const QString shown = QString::fromLatin1(c.shown);
+            // A box this access level does not show is not read either.
+            QVERIFY2(sent.contains(QString::fromLatin1(row.read)) == !shown.isEmpty(),
+                     qPrintable(what + (shown.isEmpty() ? " was read" : " was not read")));
+            auto* control = window->findChild<QWidget*>(what);
+            QVERIFY2(control, qPrintable(what + " is not in the window"));
+            QString caption;
+            for (QLabel* label : window->findChildren<QLabel*>())
+                if (label->buddy() == control)
+                    caption = label->text();
+            QCOMPARE(caption, QString::fromLatin1(c.caption));
+            if (auto* list = qobject_cast<QComboBox*>(control))
+                QCOMPARE(list->currentText(), shown);
+            else if (shown.isEmpty())
+                QVERIFY2(control->isHidden(), qPrintable(what + " is shown"));
+            else
+                QCOMPARE(qobject_cast<QLineEdit*>(control)->text(), shown);
+        }
     }
 
     void accessCodesShowTheirButtons_data() {
