@@ -68,8 +68,33 @@ QString NumberText(const SettingRow& row, double number) {
     return *row.pattern ? FormatNumber(number, QString::fromLatin1(row.pattern)) : SignedNumberText(number);
 }
 
+// The pulse type is offered only to the master password, and only while the output gives pulses; its width
+// is read and shown only when the type is not the fixed one.
+void ShowPulseWidth(const ConfigMeter& meter, const SettingRow& row, const RowsRead& read,
+                    ScreenChanges& changes) {
+    const bool pulseType = read.digitalOutput == ConfigLists::kPulseOutput &&
+                           meter.access.ConfigAccessMode == AccessControl::kMasterAccess;
+    changes.show(QStringLiteral("Combo_pulse_type"), pulseType);
+    const QString control = row.name();
+    if (pulseType && ReplyNumber(meter.read(QStringLiteral("R 117")), 6) != 0) {
+        changes.select(QStringLiteral("Combo_pulse_type"), 1);
+        changes.show(control, true);
+        const double width = ReplyNumber(meter.read(QString::fromLatin1(row.read)), row.position, row.length);
+        changes.setText(control, QString::fromLatin1(row.prefix) + GeneralNumberText(width) +
+                                     QString::fromLatin1(row.suffix));
+    } else {
+        if (pulseType)
+            changes.select(QStringLiteral("Combo_pulse_type"), 0);
+        changes.show(control, false);
+    }
+}
+
 // Shows the meter's value of a box's row; a list's value is selected and kept for the rows after it.
 QString ShowRow(const ConfigMeter& meter, const SettingRow& row, RowsRead& read, ScreenChanges& changes) {
+    if (row.kind == RowKind::PulseWidth) {
+        ShowPulseWidth(meter, row, read, changes);
+        return {};
+    }
     const QString reply = meter.read(QString::fromLatin1(row.read));
     const QString control = row.name();
     const QString prefix = QString::fromLatin1(row.prefix);
@@ -97,30 +122,9 @@ QString ShowRow(const ConfigMeter& meter, const SettingRow& row, RowsRead& read,
         return SelectRead(changes, control, entry, row.entries().size());
     }
     case RowKind::PulseWidth:
-        break; // read only under the pulse type's rule, below
+        break; // shown above, by its own rule
     }
     return {};
-}
-
-// The pulse type is offered only to the master password, and only while the output gives pulses; its width
-// is read and shown only when the type is not the fixed one.
-void ShowPulseWidth(const ConfigMeter& meter, const SettingRow& row, const RowsRead& read,
-                    ScreenChanges& changes) {
-    const bool pulseType = read.digitalOutput == ConfigLists::kPulseOutput &&
-                           meter.access.ConfigAccessMode == AccessControl::kMasterAccess;
-    changes.show(QStringLiteral("Combo_pulse_type"), pulseType);
-    const QString control = row.name();
-    if (pulseType && ReplyNumber(meter.read(QStringLiteral("R 117")), 6) != 0) {
-        changes.select(QStringLiteral("Combo_pulse_type"), 1);
-        changes.show(control, true);
-        const double width = ReplyNumber(meter.read(QString::fromLatin1(row.read)), row.position, row.length);
-        changes.setText(control, QString::fromLatin1(row.prefix) + GeneralNumberText(width) +
-                                     QString::fromLatin1(row.suffix));
-    } else {
-        if (pulseType)
-            changes.select(QStringLiteral("Combo_pulse_type"), 0);
-        changes.show(control, false);
-    }
 }
 
 } // namespace
@@ -148,10 +152,6 @@ CfgScreen ReadCfgScreen(const ConfigMeter& meter) {
     for (const SettingRow& row : SettingRows()) {
         if (row.fullModelOnly && partner)
             continue;
-        if (row.kind == RowKind::PulseWidth) {
-            ShowPulseWidth(meter, row, read, changes);
-            continue;
-        }
         if (QString error = ShowRow(meter, row, read, changes); !error.isEmpty()) {
             out.error = std::move(error);
             return out;
