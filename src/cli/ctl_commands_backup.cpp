@@ -117,7 +117,7 @@ const QCommandLineOption
 
 // The configuration before or after a restore, in the meter's records.
 QString KeepConfigurationForRestore(CtlCall& call, CtlSession& session, const QString& kind,
-                                    const QString& foundUid = QString()) {
+                                    const QString& foundUid = QString(), ConfigurationRead* read = nullptr) {
     const Catalogue& catalogue = session.context().catalogue;
     return KeepConfigurationRecord(
         session.context(), session.meter(), kind, BackupNumbers(),
@@ -128,20 +128,26 @@ QString KeepConfigurationForRestore(CtlCall& call, CtlSession& session, const QS
                                       ParamLabel(catalogue, n.toInt())),
                              index, count);
         },
-        foundUid);
+        foundUid, read);
 }
 
 // Only the lines the meter does not hold are written: the meter's memory sees no needless writes, and an
 // unchanged configuration is confirmed by reads alone.
 CtlExit RestoreChanged(CtlCall& call, CtlSession& session, const QString& path, const QStringList& lines) {
     RestoreWatch watch{call.output, session.context().catalogue};
-    const QString foundUid = KeepConfigurationForRestore(call, session, RecordKind::ConfigurationFound);
+    // The configuration as found for the records is what the meter holds: the restore compares with it
+    // rather than reading every parameter a second time.
+    ConfigurationRead found;
+    const QString foundUid =
+        KeepConfigurationForRestore(call, session, RecordKind::ConfigurationFound, QString(), &found);
     CtlExit login = CtlExit::Ok;
-    const ChangedRestoreResult result =
-        RestoreChangedOnly(session.meter(), lines, watch.progress(), watch.mismatch(), [&session, &login] {
+    const ChangedRestoreResult result = RestoreChangedOnly(
+        session.meter(), lines, watch.progress(), watch.mismatch(),
+        [&session, &login] {
             login = session.logIn();
             return login == CtlExit::Ok;
-        });
+        },
+        HeldValues(found));
     if (login != CtlExit::Ok)
         return login;
     KeepRestoreRecord(session.context(), path, result);

@@ -73,14 +73,20 @@ QList<BackupDifference> CompareBackupFiles(const QStringList& lines1, const QStr
 
 ChangedRestoreResult RestoreChangedOnly(const ConfigMeter& meter, const QStringList& lines,
                                         const RestoreProgress& progress, const RestoreMismatch& mismatch,
-                                        const std::function<bool()>& beforeFirstWrite) {
+                                        const std::function<bool()>& beforeFirstWrite,
+                                        QHash<int, QString> held) {
     ChangedRestoreResult result;
     const int count = static_cast<int>(lines.size());
     for (int i = 0; i < count; ++i) {
         const QString& line = lines.at(i);
         if (progress)
             progress(i, count, line);
-        if (!DifferenceOf(i, line, MeterValue(meter, line))) {
+        const std::optional<BackupLineFields> fields = ParseBackupLine(line);
+        const int parameter = fields ? fields->parameter : -1;
+        const std::optional<QString> meterValue = held.contains(parameter)
+                                                      ? std::optional<QString>(held.value(parameter))
+                                                      : MeterValue(meter, line);
+        if (!DifferenceOf(i, line, meterValue)) {
             result.skipped << line;
             ++result.done;
             continue;
@@ -90,8 +96,18 @@ ChangedRestoreResult RestoreChangedOnly(const ConfigMeter& meter, const QStringL
             break;
         }
         result.written << line;
+        // What was held before the write no longer stands for the meter.
+        held.remove(parameter);
         if (!RestoreBackupLine(meter, line, mismatch, result))
             break;
     }
     return result;
+}
+
+QHash<int, QString> HeldValues(const ConfigurationRead& read) {
+    QHash<int, QString> held;
+    for (const QString& reply : read.lines)
+        if (const std::optional<BackupLineFields> fields = ParseBackupLine(reply))
+            held.insert(fields->parameter, fields->value);
+    return held;
 }

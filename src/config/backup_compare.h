@@ -2,6 +2,7 @@
 
 #include "config/config_backup.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,7 +48,12 @@ struct ChangedRestoreResult : RestoreResult {
 // tells). An unchanged configuration is so confirmed by reads alone, and the meter's memory sees no
 // needless writes. Progress is called before each line's read. beforeFirstWrite runs once, before the
 // first write, so a log-in (itself a write) is made only when something is to be written; false stops
-// the restore there.
+// the restore there. held gives what the meter was read to hold moments before, by parameter, with
+// nothing written since (the configuration as found for the records): a line of such a parameter is
+// compared with it instead of being read again, until a line of that parameter is written.
 ChangedRestoreResult RestoreChangedOnly(const ConfigMeter& meter, const QStringList& lines,
                                         const RestoreProgress& progress, const RestoreMismatch& mismatch,
-                                        const std::function<bool()>& beforeFirstWrite = {});
+                                        const std::function<bool()>& beforeFirstWrite = {},
+                                        QHash<int, QString> held = {});
+// The values of a configuration read, by parameter: the replies that hold one.
+QHash<int, QString> HeldValues(const ConfigurationRead& read);

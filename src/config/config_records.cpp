@@ -79,12 +79,14 @@ std::optional<NewRecord> ConfigurationRecord(const QString& serial, const QStrin
 
 QString KeepConfigurationRecord(AppContext& context, const ConfigMeter& meter, const QString& kind,
                                 const QStringList& numbers, const BackupSaveProgress& progress,
-                                const QString& foundUid) {
+                                const QString& foundUid, ConfigurationRead* read) {
     if (!context.records.inUse())
         return QString();
-    const ConfigurationRead read = ReadConfiguration(meter, numbers, progress);
-    const auto record = ConfigurationRecord(ReadSerialNumber(context.link), kind, numbers, read,
+    ConfigurationRead made = ReadConfiguration(meter, numbers, progress);
+    const auto record = ConfigurationRecord(ReadSerialNumber(context.link), kind, numbers, made,
                                             context.clock.now(), foundUid);
+    if (read)
+        *read = std::move(made);
     return record ? context.records.keep(*record) : QString();
 }
 

@@ -27,10 +27,10 @@ std::optional<NewRecord> ConfigurationRecord(const QString& serial, const QStrin
 struct AppContext;
 
 // Reads the configuration (the backup's list) and keeps it as found or as left; the record's uid, empty when
-// nothing was kept. Nothing is read where no records are kept.
+// nothing was kept. Nothing is read where no records are kept; what was read is left in read when given.
 QString KeepConfigurationRecord(AppContext& context, const ConfigMeter& meter, const QString& kind,
                                 const QStringList& numbers, const BackupSaveProgress& progress,
-                                const QString& foundUid = QString());
+                                const QString& foundUid = QString(), ConfigurationRead* read = nullptr);
 
 // The records kept, after one more read of the meter for its serial number: none where no records are
 // kept, so the meter sees nothing more then.

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cerrno>
@@ -294,16 +295,25 @@ private slots:
         QVERIFY(meter.start());
         QTemporaryDir dir;
         const QString file = meter.holdingThreeLines(dir, ".5");
+        const auto readsOf29 = [&meter] {
+            return meter.window.sim.commands().filter(QRegularExpression(QStringLiteral("^R 0*29$"))).size();
+        };
+        meter.window.sim.meter->clearTranscript();
         const CtlRun unchanged = meter.tool({"restore", "--only-changed", file, "--json"});
         QCOMPARE(unchanged.exitCode, 0);
         QCOMPARE(unchanged.objects().value(0)["written"].toArray().size(), 0);
         QVERIFY(meter.window.sim.writes().isEmpty());
+        // The configuration read as found for the records is the one compared: each parameter read once.
+        QCOMPARE(readsOf29(), 1);
 
         meter.window.set(29, "3");
+        meter.window.sim.meter->clearTranscript();
         const CtlRun changed = meter.tool({"restore", "--only-changed", file, "--json"});
         QCOMPARE(changed.exitCode, 0);
         QCOMPARE(changed.objects().value(0)["written"].toVariant().toStringList(), QStringList{"R 29 .5"});
         QCOMPARE(MeterNumber(meter.window.sim.meter->param(29)), 0.5);
+        // As found, the write's read-back, as left.
+        QCOMPARE(readsOf29(), 3);
         const QStringList writes = meter.window.sim.distinctWrites();
         QVERIFY2(writes.size() == 3 && writes[1] == QStringLiteral("S 29 .5"), qPrintable(writes.join(u',')));
     }

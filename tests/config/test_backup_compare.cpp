@@ -137,6 +137,33 @@ private slots:
         QCOMPARE(Texts(CompareBackupWithMeter(rig.meter(), lines)), QStringList());
     }
 
+    // Values the meter was read to hold a moment before stand in for its reads, until a line of their
+    // parameter is written: a file naming a parameter twice has its second line compared with the meter as
+    // the first line's write left it, so the file's last value is the one the meter keeps.
+    void heldValuesSpareTheReadsUntilAWrite() {
+        ConfigRig rig;
+        QVERIFY(rig.start());
+        rig.set(29, "0.5");
+        rig.set(102, "450");
+        ConfigurationRead found;
+        found.lines = {"R 029 0.5", "R 102 450", ""};
+        found.unread = {"105"};
+        const QHash<int, QString> held = HeldValues(found);
+        QCOMPARE(held, (QHash<int, QString>{{29, "0.5"}, {102, "450"}}));
+
+        RestoreLog log;
+        const QStringList lines = {"R 29 0.5", "R 102 500", "R 102 450", "R 105 -40"};
+        const ChangedRestoreResult result =
+            RestoreChangedOnly(rig.meter(), lines, log.onProgress(), log.onMismatch(), {}, held);
+        QCOMPARE(result.skipped, (QStringList{"R 29 0.5", "R 105 -40"}));
+        QCOMPARE(result.written, (QStringList{"R 102 500", "R 102 450"}));
+        QCOMPARE(result.mismatched, QStringList());
+        QCOMPARE(rig.sim.meter->param(102), std::string("450"));
+        // 29 was held; 102 was read again after its first write; 105 was never held.
+        QCOMPARE(rig.sim.distinctCommands(),
+                 (QStringList{"S 102 500", "R 102", "S 102 450", "R 102", "R 105"}));
+    }
+
     // A read the meter leaves unanswered, or answers without a value, is a difference: the comparison lists
     // it with no meter value, and the restore writes the line and lets the write's read-back tell. Stopped
     // at a mismatch, the restore reads nothing after the line.
