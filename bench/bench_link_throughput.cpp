@@ -6,8 +6,9 @@
 // Three comparisons, in order of what they say about the program:
 //   - paced at 115200 baud, as on the real wire: the headline;
 //   - paced, with the window's thread busy 8 ms of every 16 (a repainting chart) and both callers on that
-//     thread: the bare loop lets the busy work in between its transactions, the link while it waits, so
-//     both carry the same load;
+//     thread: each runs the busy work while it waits for a reply (the bare loop in an event loop of its
+//     own on the port's descriptor, the link as it always does), so both get the same overlap of busy
+//     work and wire time;
 //   - unpaced: with no wire time left, this mostly measures how the window's thread, the link's worker and
 //     the simulator share the machine's cores, and is printed as that.
 //
@@ -21,6 +22,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -70,20 +73,39 @@ struct Round {
     double seconds = 0;
 };
 
-// The bare client: the same command, nothing in between, or the window's events between transactions
-// when it shares the window's thread.
-Round bareLoop(const std::string& device, int count, bool pumpEvents) {
+// One bare transaction whose wait for the reply runs the window's events, as the link's wait does; false
+// when the write fails or no whole reply comes within 100 ms.
+bool BareTransactRunningEvents(int fd, const std::string& line) {
+    if (::write(fd, line.data(), line.size()) < 0)
+        return false;
+    ReplyAssembler reply(true);
+    QEventLoop wait;
+    bool whole = false;
+    QSocketNotifier readable(fd, QSocketNotifier::Read);
+    QObject::connect(&readable, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        whole = n > 0 && reply.feed(QByteArray::fromRawData(buffer, static_cast<qsizetype>(n))) !=
+                             ReplyAssembler::Status::Incomplete;
+        if (n <= 0 || whole)
+            wait.quit();
+    });
+    QTimer::singleShot(100, &wait, &QEventLoop::quit);
+    wait.exec();
+    return whole;
+}
+
+// The bare client: the same command, nothing in between, or, sharing the window's thread, the window's
+// events run while it waits.
+Round bareLoop(const std::string& device, int count, bool runEvents) {
     const int fd = OpenBarePort(device);
     if (fd < 0)
         return {};
     int ok = 0;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < count; ++i) {
-        ok += BareTransact(fd, kCommand) ? 1 : 0;
-        if (pumpEvents)
-            QCoreApplication::processEvents();
-    }
+    for (int i = 0; i < count; ++i)
+        ok += (runEvents ? BareTransactRunningEvents(fd, kCommand) : BareTransact(fd, kCommand)) ? 1 : 0;
     const double seconds = timer.nsecsElapsed() / 1e9;
     ::close(fd);
     return {ok / seconds, seconds};
@@ -211,7 +233,7 @@ int main(int argc, char* argv[]) {
         std::snprintf(linkNote, sizeof linkNote, "   busy work %2.0f%% of the time", 100 * Median(linkBusy));
         std::printf(
             "\npaced at 115200 baud, the window's thread busy 8 ms of every 16, callers on that thread\n");
-        figure("bare loop, events run between transactions (baseline)", Median(bare), bareNote);
+        figure("bare loop, events run while it waits (baseline)", Median(bare), bareNote);
         figure("MeterLink::MeterTransact, events run while it waits", Median(viaLink), linkNote);
         ratio(Median(viaLink), Median(bare), 0.98);
     }

@@ -150,7 +150,8 @@ CtlExit RestoreChanged(CtlCall& call, CtlSession& session, const QString& path, 
         HeldValues(found));
     if (login != CtlExit::Ok)
         return login;
-    KeepRestoreRecord(session.context(), path, result);
+    // Read with the configuration as found; a restore that wrote nothing has left the meter as it was.
+    KeepRestoreRecord(session.context(), path, result, result.written.isEmpty() ? found.serial : QString());
     FinishWriteRecords(session.context());
     // A meter that held every line is as it was found: no second reading of it.
     if (!foundUid.isEmpty() && !result.written.isEmpty())

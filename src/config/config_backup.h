@@ -55,6 +55,7 @@ using BackupSaveProgress = std::function<void(int index, int count, const QStrin
 struct ConfigurationRead {
     QStringList lines;
     QStringList unread; // the numbers, as listed, whose read failed
+    QString serial;     // the meter's serial number, when it was read for the configuration's record
 };
 ConfigurationRead ReadConfiguration(const ConfigMeter& meter, const QStringList& numbers,
                                     const BackupSaveProgress& progress);

@@ -83,8 +83,8 @@ QString KeepConfigurationRecord(AppContext& context, const ConfigMeter& meter, c
     if (!context.records.inUse())
         return QString();
     ConfigurationRead made = ReadConfiguration(meter, numbers, progress);
-    const auto record = ConfigurationRecord(ReadSerialNumber(context.link), kind, numbers, made,
-                                            context.clock.now(), foundUid);
+    made.serial = ReadSerialNumber(context.link);
+    const auto record = ConfigurationRecord(made.serial, kind, numbers, made, context.clock.now(), foundUid);
     if (read)
         *read = std::move(made);
     return record ? context.records.keep(*record) : QString();
@@ -97,9 +97,11 @@ void KeepBackupRecord(AppContext& context, const QString& path, const BackupSave
         context.records.keep(*record);
 }
 
-void KeepRestoreRecord(AppContext& context, const QString& path, const RestoreResult& result) {
+void KeepRestoreRecord(AppContext& context, const QString& path, const RestoreResult& result,
+                       const QString& serialJustRead) {
     if (!context.records.inUse())
         return;
-    if (const auto record = RestoreRecord(ReadSerialNumber(context.link), path, result, context.clock.now()))
+    const QString serial = serialJustRead.isEmpty() ? ReadSerialNumber(context.link) : serialJustRead;
+    if (const auto record = RestoreRecord(serial, path, result, context.clock.now()))
         context.records.keep(*record);
 }

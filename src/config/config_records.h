@@ -33,6 +33,8 @@ QString KeepConfigurationRecord(AppContext& context, const ConfigMeter& meter, c
                                 const QString& foundUid = QString(), ConfigurationRead* read = nullptr);
 
 // The records kept, after one more read of the meter for its serial number: none where no records are
-// kept, so the meter sees nothing more then.
+// kept, so the meter sees nothing more then. A restore that has just read the serial number with the
+// configuration as found, with nothing written since, gives it.
 void KeepBackupRecord(AppContext& context, const QString& path, const BackupSaveResult& result);
-void KeepRestoreRecord(AppContext& context, const QString& path, const RestoreResult& result);
+void KeepRestoreRecord(AppContext& context, const QString& path, const RestoreResult& result,
+                       const QString& serialJustRead = QString());

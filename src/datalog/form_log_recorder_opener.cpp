@@ -8,12 +8,13 @@ DataLogWindowOpener::DataLogWindowOpener(AppContext& context)
 void DataLogWindowOpener::open() {
     if (window_.bringToFront())
         return;
-    Form_log_recorder* window = window_.make(ctx_, run_);
-    window->load();
-    window->fitToScreen();
-    CentreOnScreen(*window);
-    window->show();
-    BringToFront(*window);
+    window_.make(ctx_, run_)->load();
+    if (!window_)
+        return;
+    window_->fitToScreen();
+    CentreOnScreen(*window_);
+    window_->show();
+    BringToFront(*window_);
 }
 
 void DataLogWindowOpener::programEnding() {
