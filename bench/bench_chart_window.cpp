@@ -82,10 +82,9 @@ int main(int argc, char* argv[]) {
     UpdateTimings inWindow, bare;
     for (int round = 0; round < rounds; ++round) {
         MeasureUpdates(
-            windowChart->viewport(), updates, [&] { window.UpdateChart(); }, inWindow);
+            windowChart, updates, [&] { window.UpdateChart(); }, inWindow);
         MeasureUpdates(
-            bareChart.viewport(), updates, [&] { engine.UpdateChart(1, bareChart.trend(), bareScale, true); },
-            bare);
+            &bareChart, updates, [&] { engine.UpdateChart(1, bareChart.trend(), bareScale, true); }, bare);
     }
 
     std::printf("chart window update at %d points, chart %dx%d, window %dx%d, %s platform, %d round(s) x %d "

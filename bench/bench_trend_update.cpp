@@ -1,20 +1,26 @@
 // Window-thread time of one trend update at 1000 points, the repaint it causes included: the engine
 // writing into memory and handing all points to the chart in one redraw (main trend and chart window),
 // beside two floors measured in the same run on the same machine:
-//   - replace floor: the same 1000 points handed to the same Qt Charts series in one QXYSeries::replace,
-//     in a chart set up as the trend widget's, axes left as they are: the least an update through Qt Charts
-//     can cost;
-//   - painter floor: the same 1000 points drawn as one QPainter polyline on a plain widget of the same size:
-//     the least drawing the line can cost at all.
-// Every update is followed by the events it caused, its repaint among them. Each run measures all four in
-// turn; the figures pool every run's updates. Without a display the program draws offscreen.
+//   - Qt Charts floor: the same 1000 points handed to a Qt Charts series in one QXYSeries::replace, in a
+//     chart set up as plainly as it goes (no animation, no legend, a plain background), axes left as they
+//     are: the least an update through Qt Charts can cost, the library the trends were drawn with before;
+//   - painter floor: the same 1000 points drawn as one QPainter polyline on a plain widget of the same size,
+//     smooth only when the points are fewer than the pixels across (as the trend draws them): the least
+//     drawing the line can cost at all.
+// Every update is followed by the events it caused, its repaint among them. Each round measures all four in
+// turn, so a drift in the machine's load touches them alike; the figures pool every round's updates.
+// Without a display the program draws offscreen.
 //
-//   build/bin/bench_trend_update [--runs N] [--updates N]
+//   build/bin/bench_trend_update [--rounds N] [--updates N]
 #include "bench_trend_support.h"
 #include "trend/trend_engine.h"
 #include "trend/widget_trend_chart.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPolygonF>
@@ -54,7 +60,7 @@ private:
     std::deque<double> values_;
 };
 
-// The line drawn straight onto a widget: white background, one antialiased pixel-wide polyline across it.
+// The line drawn straight onto a widget: white background, one pixel-wide polyline across it.
 class PolylineWidget : public QWidget {
 public:
     explicit PolylineWidget(const Window& window) : window_(window) {
@@ -72,7 +78,7 @@ protected:
             line_[static_cast<qsizetype>(i)] = QPointF(i * dx, (kHigh - values[i]) * dy);
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::Antialiasing, kPoints < width());
         painter.setPen(QPen(QColor(0, 90, 170), 1.0));
         painter.drawPolyline(line_);
     }
@@ -82,17 +88,45 @@ private:
     QPolygonF line_;
 };
 
+// A Qt Charts line chart with fixed axes over the band the wave stays in.
+class QtChartsView : public QChartView {
+public:
+    QtChartsView() : QChartView(new QChart) {
+        chart()->legend()->hide();
+        chart()->setAnimationOptions(QChart::NoAnimation);
+        chart()->setBackgroundBrush(Qt::white);
+        chart()->setBackgroundRoundness(0);
+        chart()->layout()->setContentsMargins(0, 0, 0, 0);
+        series_ = new QLineSeries;
+        series_->setPen(QPen(QColor(0, 90, 170), 1.0));
+        chart()->addSeries(series_);
+        auto* x = new QValueAxis;
+        x->setRange(1, kPoints);
+        auto* y = new QValueAxis;
+        y->setRange(kLow, kHigh);
+        chart()->addAxis(x, Qt::AlignBottom);
+        chart()->addAxis(y, Qt::AlignLeft);
+        series_->attachAxis(x);
+        series_->attachAxis(y);
+        setRenderHint(QPainter::Antialiasing);
+    }
+    QLineSeries* series() const { return series_; }
+
+private:
+    QLineSeries* series_ = nullptr;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     DrawOffscreenWithoutDisplay();
     QApplication app(argc, argv);
-    const BenchOptions options(argc, argv, {{"--runs", 1}, {"--updates", 300}});
+    const BenchOptions options(argc, argv, {{"--rounds", 6}, {"--updates", 100}});
     if (!options.ok()) {
         options.usage();
         return 2;
     }
-    const int runs = options["--runs"];
+    const int rounds = options["--rounds"];
     const int updates = options["--updates"];
 
     BenchSettings settings;
@@ -113,12 +147,9 @@ int main(int argc, char* argv[]) {
     engine.initChart(0, windowView.trend(), windowScale);
     engine.UpdateChart(0, windowView.trend(), windowScale, true);
 
-    // The replace floor: a chart widget like the engine's, its series fed directly, its axes fixed.
+    // The Qt Charts floor: its series fed directly, its axes fixed.
     Window replaceWindow;
-    TrendChartView replaceView;
-    replaceView.trend().setPointCount(kPoints); // the axes placed as the widget places them
-    replaceView.trend().setVerticalRange(kLow, kHigh);
-    replaceView.trend().redraw();
+    QtChartsView replaceView;
     QList<QPointF> line(kPoints);
     auto replaceUpdate = [&] {
         replaceWindow.shift();
@@ -145,36 +176,39 @@ int main(int argc, char* argv[]) {
     QCoreApplication::processEvents();
 
     UpdateTimings main, window, replace, painter;
-    for (int run = 0; run < runs; ++run) {
+    for (int round = 0; round < rounds; ++round) {
         MeasureUpdates(
-            mainView.viewport(), updates, [&] { engine.UpdateMainChart(0); }, main);
+            &mainView, updates, [&] { engine.UpdateMainChart(0); }, main);
         MeasureUpdates(
-            windowView.viewport(), updates,
-            [&] { engine.UpdateChart(0, windowView.trend(), windowScale, true); }, window);
+            &windowView, updates, [&] { engine.UpdateChart(0, windowView.trend(), windowScale, true); },
+            window);
         MeasureUpdates(replaceView.viewport(), updates, replaceUpdate, replace);
         MeasureUpdates(&painterView, updates, painterUpdate, painter);
     }
 
-    std::printf("trend update at %d points, %dx%d, %s platform, %d run(s) x %d updates, repaint included\n",
-                kPoints, kWidth, kHeight, qPrintable(QGuiApplication::platformName()), runs, updates);
+    std::printf("trend update at %d points, %dx%d, %s platform, %d round(s) x %d updates, repaint included\n",
+                kPoints, kWidth, kHeight, qPrintable(QGuiApplication::platformName()), rounds, updates);
     auto row = [](const char* label, const UpdateTimings& t) {
         std::printf("  %-34s mean %7.3f ms  median %7.3f ms  %.2f paints/update\n", label, Mean(t.wallMs),
                     Median(t.wallMs), t.paintsPerUpdate());
     };
-    row("floor: one QXYSeries::replace", replace);
+    row("floor: Qt Charts, one replace", replace);
     row("floor: QPainter polyline", painter);
     row("engine: UpdateMainChart", main);
     row("engine: UpdateChart (window)", window);
     // Means first, medians in brackets.
     auto ratios = [&](const char* label, const UpdateTimings& t) {
-        std::printf("  %-34s engine / replace floor %5.2f (%5.2f)   engine / painter floor %5.2f (%5.2f)\n",
+        std::printf("  %-34s engine / Qt Charts floor %5.2f (%5.2f)   engine / painter floor %5.2f (%5.2f)\n",
                     label, Mean(t.wallMs) / Mean(replace.wallMs), Median(t.wallMs) / Median(replace.wallMs),
                     Mean(t.wallMs) / Mean(painter.wallMs), Median(t.wallMs) / Median(painter.wallMs));
     };
     ratios("ratios UpdateMainChart", main);
     ratios("ratios UpdateChart (window)", window);
-    const double worst = std::max(Mean(main.wallMs), Mean(window.wallMs));
-    std::printf("goal under 1 ms per update (mean, repaint included): %s (%.3f ms)\n",
-                worst < 1.0 ? "met" : "NOT met", worst);
+    auto verdict = [](const char* label, const UpdateTimings& t) {
+        std::printf("goal under 1 ms per update (mean, repaint included), %s: %s (%.3f ms)\n", label,
+                    Mean(t.wallMs) < 1.0 ? "met" : "NOT met", Mean(t.wallMs));
+    };
+    verdict("main trend", main);
+    verdict("chart window", window);
     return 0;
 }

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 
 packages=(
     cmake make g++ pkg-config
+    # Qt Charts (and the OpenGL module it builds on) only for the trend benchmark, which measures it beside
+    # the program's own trends.
     qt6-base-dev qt6-qpa-plugins qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
     # The meters' records: SQLite by default, a team's PostgreSQL server on request; the tests run a server
     # of their own.

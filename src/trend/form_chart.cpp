@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QChart>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -249,15 +248,6 @@ void ChartWindow::initChart() {
 
 void ChartWindow::UpdateChart() {
     setup_->UpdateChart(isVisible());
-    smoothSparseLines();
-}
-
-// A line with fewer points than the plot has pixels across is drawn smooth. Denser than that, each segment
-// is about a pixel long and smoothing shows nothing, yet costs about a third of an update at 1000 points.
-void ChartWindow::smoothSparseLines() {
-    const bool sparse = chartSetup_->buffer().pointCount() < chartSetup_->chart()->plotArea().width();
-    if (chartSetup_->renderHints().testFlag(QPainter::Antialiasing) != sparse)
-        chartSetup_->setRenderHint(QPainter::Antialiasing, sparse);
 }
 
 void ChartWindow::showAt(const QRect& frame) {
@@ -308,11 +298,9 @@ void ChartWindow::shutDownTick() {
 }
 
 // Two rows when the window is too narrow for the setup bar in one: the scale frames go under the rest.
-// Narrower, the plot may have fewer pixels across than the trend has points.
 void ChartWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrangeSetupBar();
-    smoothSparseLines();
 }
 
 void ChartWindow::arrangeSetupBar() {

@@ -52,7 +52,6 @@ private:
     QLineEdit* editor(const char* name, const QString& design, const QString& widest);
     void placeInside(const QRect& frame, const QMargins& decoration);
     void arrangeSetupBar();
-    void smoothSparseLines();
     void placeScaleFrames(bool oneRow);
 
     void editorFinished(QLineEdit* box, EditorExit exit);

@@ -1,19 +1,16 @@
 #include "trend/widget_trend_chart.h"
 
-#include <QChart>
-#include <QGraphicsLayout>
-#include <QLineSeries>
-#include <QList>
-#include <QPointF>
-#include <QValueAxis>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <utility>
 
 // The engine's view of the chart: the points and the vertical range live in the buffer and reach the chart
-// on redraw; the titles reach it at once.
+// on redraw; the title reaches it at once.
 class TrendChartView::ChartTrend : public TrendBuffer {
 public:
     explicit ChartTrend(TrendChartView& view) : view_(view) {}
@@ -24,10 +21,10 @@ public:
     }
     void setTitle(const QString& title) override {
         TrendBuffer::setTitle(title);
-        view_.chart()->setTitle(title);
+        view_.showTitle(title);
     }
-    // The span is said once, by the label under the chart that its window keeps current; the chart's own
-    // axis title would repeat it, and lag behind when the span changes.
+    // The span is said once, by the label under the chart that its window keeps current; an axis title on
+    // the chart would repeat it, and lag behind when the span changes. So the chart only keeps it.
     void setAxisTitle(const QString& title, bool visible) override {
         TrendBuffer::setAxisTitle(title, visible);
     }
@@ -41,145 +38,44 @@ namespace {
 const QColor kLineColour(0, 90, 170);
 const QColor kGridColour(225, 228, 232);
 const QColor kAxisColour(120, 125, 130);
+const QColor kLabelColour(40, 40, 40);
 
-// An axis reaches no further than this either way, so the span of any two bounds, and of the widened band
-// around one, stays a finite number.
-constexpr double kLargestShown = std::numeric_limits<double>::max() / 4;
-// A range narrower than this share of its magnitude is flat to the chart: Qt Charts itself takes such an axis
-// for an empty one, and its ticks would be too close to tell apart or even to step from one to the next.
-constexpr double kNarrowestShare = 1e-12;
-// Magnitudes below this count as zero.
-constexpr double kSmallestShown = 1e-200;
-// Most steps across an axis: the value axis aims at five, the point axis at eight.
-constexpr int kValueSteps = 5;
-constexpr int kPointSteps = 8;
+// Room around the plot, in pixels: the white reaches the widget's edges, the last point's label has room
+// on the right.
+constexpr double kMarginLeft = 6;
+constexpr double kMarginTop = 6;
+constexpr double kMarginRight = 12;
+constexpr double kMarginBottom = 4;
+constexpr double kLabelGap = 5;
 
-// The vertical range as the chart can draw it: low to high, a flat trend (the auto scale of equal values) or
-// one narrower than its values can resolve across the middle of a narrow band instead of on a zero-height
-// axis, and a range that is no number at all leaves the axis where it was.
-std::pair<double, double> ShownRange(double min, double max, double shownMin, double shownMax) {
-    if (!std::isfinite(min) || !std::isfinite(max))
-        return {shownMin, shownMax};
-    if (min > max)
-        std::swap(min, max);
-    min = std::clamp(min, -kLargestShown, kLargestShown);
-    max = std::clamp(max, -kLargestShown, kLargestShown);
-    const double magnitude = std::max(std::fabs(min), std::fabs(max));
-    if (max - min <= std::max(magnitude * kNarrowestShare, kSmallestShown)) {
-        const double centre = min + (max - min) / 2;
-        const double half = magnitude < kSmallestShown ? 1.0 : std::fabs(centre) * 0.01;
-        return {centre - half, centre + half};
-    }
-    return {min, max};
+// A point far outside the range is drawn at this distance beyond the plot: off the plot either way, and a
+// coordinate the painter can still take.
+constexpr double kFarOff = 1e5;
+
+QFont TitleFont(QFont font) {
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    return font;
 }
 
-// A step of 1, 2 or 5 times a power of ten giving at most `count` steps across the span. The step is never
-// below span / count, so an axis never holds more than count + 1 ticks, however large or small the span.
-double NiceStep(double span, int count) {
-    const double raw = span / count;
-    if (!(raw > 0))
-        return span > 0 ? span : 1.0; // nothing to divide, or a span too small to divide
-    if (!std::isfinite(raw))
-        return raw; // no finite step spans it: not a single tick
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double multiple : {1.0, 2.0, 5.0}) {
-        const double step = multiple * power;
-        if (step >= raw)
-            return std::isfinite(step) ? step : raw;
-    }
-    return std::max(10 * power, raw);
-}
-
-double ValueTickStep(double span) {
-    return NiceStep(span, kValueSteps);
-}
-
-// Whole point numbers.
-double PointTickStep(double span) {
-    return std::max(1.0, NiceStep(span, kPointSteps));
-}
-
-// Qt Charts lays out the ticks of a dynamic axis the moment its range changes, at whatever interval the axis
-// holds then: a range millions of intervals wide stalls the window while it lays them all out. So the
-// interval first grows to one that suits the old and the new range together, the range moves (each of its
-// bounds may change on its own, both stay inside the two ranges), then the interval settles on the new
-// range's own: no step spans more than a few intervals.
-void MoveAxis(QValueAxis* axis, double min, double max, double (*tickStep)(double span)) {
-    axis->setTickInterval(tickStep(std::max(axis->max(), max) - std::min(axis->min(), min)));
-    axis->setRange(min, max);
-    axis->setTickInterval(tickStep(max - min));
-}
-
-// The vertical ticks sit on round values inside the exact range the scale asked for, with as many
-// decimals as their step needs, so neighbouring labels never read the same.
-void PlaceValueTicks(QValueAxis* axis, double min, double max) {
-    MoveAxis(axis, min, max, &ValueTickStep);
-    const double step = axis->tickInterval();
-    const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step))), 0, 9);
-    axis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QLatin1Char('f'));
-}
-
-// Thin solid lines: they read well on a light background and, like the trend line, are cheap to repaint.
-void StyleAxis(QValueAxis* axis) {
-    axis->setGridLinePen(QPen(kGridColour, 1.0));
-    axis->setMinorGridLineVisible(false);
-    axis->setLinePen(QPen(kAxisColour, 1.0));
-    axis->setLabelsColor(QColor(40, 40, 40));
-    QFont font = axis->titleFont();
-    font.setBold(false);
-    axis->setTitleFont(font);
+double WidestLabel(const QFontMetricsF& metrics, const QStringList& labels) {
+    double widest = 0;
+    for (const QString& label : labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    return widest;
 }
 
 } // namespace
 
-// The view is made with its chart: a view made without one makes a default chart of its own, and a later
-// setChart() lets go of that one without deleting it.
 TrendChartView::TrendChartView(QWidget* parent)
-    : QChartView(new QChart, parent), trend_(std::make_unique<ChartTrend>(*this)) {
+    : QFrame(parent), trend_(std::make_unique<ChartTrend>(*this)) {
     // A trend is read, not worked: Tab passes it by.
     setFocusPolicy(Qt::NoFocus);
-    QChart* chart = this->chart(); // owned by the view
-    chart->legend()->hide();
-    chart->setAnimationOptions(QChart::NoAnimation);
-    // A plain square background: the theme's gradient and rounded corners cost more to paint than the
-    // line itself.
-    chart->setBackgroundBrush(Qt::white);
-    chart->setBackgroundRoundness(0);
-    chart->layout()->setContentsMargins(0, 0, 0, 0); // the white reaches the widget's edges
-    chart->setMargins(QMargins(6, 6, 12, 4));
-    QFont titleFont = chart->titleFont();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
-    chart->setTitleFont(titleFont);
-
-    series_ = new QLineSeries;
-    // One pixel wide: a wider pen is outlined and filled on every repaint, which for a long trend costs
-    // about as much as the rest of the update.
-    QPen pen(kLineColour);
-    pen.setWidthF(1.0);
-    series_->setPen(pen);
-    chart->addSeries(series_);
-
-    axisX_ = new QValueAxis;
-    axisX_->setLabelFormat(QStringLiteral("%.0f"));
-    axisX_->setTickType(QValueAxis::TicksDynamic);
-    axisX_->setTickAnchor(0);
-    axisX_->setTitleVisible(false);
-    StyleAxis(axisX_);
-    axisY_ = new QValueAxis;
-    axisY_->setTickType(QValueAxis::TicksDynamic);
-    axisY_->setTickAnchor(0);
-    StyleAxis(axisY_);
-    // Interval and range before the chart takes the axes, so their first layout already has both.
-    MoveAxis(axisX_, 1, 2, &PointTickStep);
-    PlaceValueTicks(axisY_, -1, 1);
-    chart->addAxis(axisX_, Qt::AlignBottom);
-    chart->addAxis(axisY_, Qt::AlignLeft);
-    series_->attachAxis(axisX_);
-    series_->attachAxis(axisY_);
-
-    setRenderHint(QPainter::Antialiasing);
+    // Every pixel is drawn here, so nothing beneath needs drawing first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(240, 160);
+    axisX_ = PointAxis(2, QLocale());
+    axisY_ = ValueAxis(-1, 1, QLocale());
 }
 
 TrendChartView::~TrendChartView() = default;
@@ -192,23 +88,162 @@ const TrendBuffer& TrendChartView::buffer() const {
     return *trend_;
 }
 
+QRectF TrendChartView::plotArea() const {
+    if (plotDirty_) {
+        const QFontMetricsF metrics(font());
+        const QRectF inside = contentsRect();
+        const double titleHeight = QFontMetricsF(TitleFont(font())).height();
+        const double left = kMarginLeft + WidestLabel(metrics, axisY_.labels) + kLabelGap;
+        const double right = kMarginRight + WidestLabel(metrics, axisX_.labels) / 2;
+        const double top = kMarginTop + titleHeight + kLabelGap + metrics.height() / 2;
+        const double bottom = kMarginBottom + metrics.height() + kLabelGap;
+        plot_ = inside.adjusted(left, top, -right, -bottom);
+        if (plot_.width() < 1 || plot_.height() < 1)
+            plot_ = QRectF(inside.center(), QSizeF(1, 1));
+        plotDirty_ = false;
+    }
+    return plot_;
+}
+
+// A line with fewer points than the plot has pixels across is drawn smooth. Denser than that, each segment
+// is about a pixel long and smoothing shows nothing, yet costs more than the rest of the line.
+bool TrendChartView::smoothLine() const {
+    return points_.size() < plotArea().width();
+}
+
 void TrendChartView::showPoints() {
     const std::vector<double>& values = trend_->values();
-    QList<QPointF> line;
-    line.reserve(static_cast<qsizetype>(values.size()));
+    points_.clear();
+    points_.reserve(static_cast<qsizetype>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (std::isfinite(values[i])) // a point without a sample is not drawn
-            line.append(QPointF(static_cast<double>(i + 1), values[i]));
+            points_.append(QPointF(static_cast<double>(i + 1), values[i]));
     }
+    const QLocale locale;
     // One point still gets an axis of some width, with the point at its left end.
-    const double xMax = static_cast<double>(std::max<std::size_t>(values.size(), 2));
-    const auto [yMin, yMax] = ShownRange(trend_->axisMin(), trend_->axisMax(), axisY_->min(), axisY_->max());
-    if (xMax != axisX_->max() || yMin != axisY_->min() || yMax != axisY_->max()) {
-        // A new range lays out the line the series holds; emptied first, only the new line is laid out,
-        // once, by the replace below.
-        series_->clear();
-        MoveAxis(axisX_, 1, xMax, &PointTickStep);
-        PlaceValueTicks(axisY_, yMin, yMax);
+    const int last = static_cast<int>(std::max<std::size_t>(values.size(), 2));
+    const auto [yMin, yMax] = ShownRange(trend_->axisMin(), trend_->axisMax(), axisY_.min, axisY_.max);
+    if (last != axisX_.max || yMin != axisY_.min || yMax != axisY_.max) {
+        axisX_ = PointAxis(last, locale);
+        axisY_ = ValueAxis(yMin, yMax, locale);
+        frameChanged();
+        return;
     }
-    series_->replace(line);
+    if (frameDirty_) {
+        update();
+        return;
+    }
+    // Only the line moved: the plot is drawn again, and the line's width beyond its edges.
+    update(plotArea().adjusted(-2, -2, 2, 2).toAlignedRect());
+}
+
+void TrendChartView::showTitle(const QString& title) {
+    if (title == title_)
+        return;
+    title_ = title;
+    setAccessibleName(title);
+    frameChanged();
+}
+
+void TrendChartView::frameChanged() {
+    frameDirty_ = true;
+    plotDirty_ = true;
+    update();
+}
+
+void TrendChartView::resizeEvent(QResizeEvent* event) {
+    frameChanged();
+    QFrame::resizeEvent(event);
+}
+
+void TrendChartView::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        frameChanged();
+        break;
+    default:
+        break;
+    }
+    QFrame::changeEvent(event);
+}
+
+void TrendChartView::drawFrame() {
+    const double ratio = devicePixelRatioF();
+    frame_ = QPixmap((QSizeF(size()) * ratio).toSize());
+    frame_.setDevicePixelRatio(ratio);
+    frame_.fill(Qt::white);
+    QPainter painter(&frame_);
+    QFrame::drawFrame(&painter);
+
+    const QRectF plot = plotArea();
+    const QFontMetricsF metrics(font());
+    const auto xOf = [&](double point) {
+        return plot.left() + (point - axisX_.min) / (axisX_.max - axisX_.min) * plot.width();
+    };
+    const auto yOf = [&](double value) {
+        return plot.bottom() - (value - axisY_.min) / (axisY_.max - axisY_.min) * plot.height();
+    };
+
+    painter.setPen(QPen(kGridColour, 1.0));
+    for (double tick : axisX_.ticks)
+        painter.drawLine(QPointF(xOf(tick), plot.top()), QPointF(xOf(tick), plot.bottom()));
+    for (double tick : axisY_.ticks)
+        painter.drawLine(QPointF(plot.left(), yOf(tick)), QPointF(plot.right(), yOf(tick)));
+    painter.setPen(QPen(kAxisColour, 1.0));
+    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+
+    painter.setPen(kLabelColour);
+    const double lineHeight = metrics.height();
+    for (qsizetype i = 0; i < axisY_.ticks.size(); ++i) {
+        const QRectF room(contentsRect().left(), yOf(axisY_.ticks[i]) - lineHeight / 2,
+                          plot.left() - kLabelGap - contentsRect().left(), lineHeight);
+        painter.drawText(room, Qt::AlignRight | Qt::AlignVCenter, axisY_.labels[i]);
+    }
+    for (qsizetype i = 0; i < axisX_.ticks.size(); ++i) {
+        const double x = xOf(axisX_.ticks[i]);
+        const double width = metrics.horizontalAdvance(axisX_.labels[i]);
+        painter.drawText(QRectF(x - width / 2, plot.bottom() + kLabelGap, width, lineHeight), Qt::AlignCenter,
+                         axisX_.labels[i]);
+    }
+    const QFont titleFont = TitleFont(font());
+    painter.setFont(titleFont);
+    painter.drawText(QRectF(contentsRect().left(), contentsRect().top() + kMarginTop, contentsRect().width(),
+                            QFontMetricsF(titleFont).height()),
+                     Qt::AlignHCenter | Qt::AlignTop, title_);
+    frameDirty_ = false;
+}
+
+void TrendChartView::paintEvent(QPaintEvent* event) {
+    if (frameDirty_ || frame_.devicePixelRatio() != devicePixelRatioF())
+        drawFrame();
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    const double ratio = frame_.devicePixelRatio();
+    painter.drawPixmap(dirty, frame_,
+                       QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio).toRect());
+    if (points_.isEmpty())
+        return;
+
+    const QRectF plot = plotArea();
+    const double xScale = plot.width() / (axisX_.max - axisX_.min);
+    const double yScale = plot.height() / (axisY_.max - axisY_.min);
+    const double highest = plot.top() - kFarOff;
+    const double lowest = plot.bottom() + kFarOff;
+    drawn_.resize(points_.size());
+    for (qsizetype i = 0; i < points_.size(); ++i) {
+        const QPointF& point = points_[i];
+        const double y = plot.bottom() - (point.y() - axisY_.min) * yScale;
+        drawn_[i] = QPointF(plot.left() + (point.x() - axisX_.min) * xScale, std::clamp(y, highest, lowest));
+    }
+    // A line on the plot's edge (the highest and lowest values of the auto scale) shows whole.
+    painter.setClipRect(plot.adjusted(-1, -1, 1, 1));
+    painter.setRenderHint(QPainter::Antialiasing, smoothLine());
+    painter.setPen(QPen(kLineColour, 1.0));
+    if (drawn_.size() == 1)
+        painter.drawPoint(drawn_.front());
+    else
+        painter.drawPolyline(drawn_);
 }

@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QValueAxis>
 
 #include <utility>
 
@@ -165,8 +164,11 @@ private slots:
         // Said once: the chart shows no span of its own beside the label.
         const QList<TrendChartView*> charts = window->findChildren<TrendChartView*>();
         QVERIFY(!charts.isEmpty());
-        for (const TrendChartView* chart : charts)
-            QVERIFY(!chart->axisX()->isTitleVisible());
+        for (const TrendChartView* chart : charts) {
+            const QStringList shown =
+                QStringList(chart->title()) + chart->horizontalAxis().labels + chart->verticalAxis().labels;
+            QVERIFY2(!shown.join(u' ').contains(QStringLiteral("TIME")), qPrintable(shown.join(u' ')));
+        }
 
         Type(rate, QStringLiteral("0.4"));
         QTest::keyClick(rate, Qt::Key_Tab);
@@ -216,8 +218,7 @@ private slots:
         QCOMPARE(list->currentIndex(), 2);
         QCOMPARE(rig.engine.WindowTrendSettings[1].DataType, 2);
         QCOMPARE(Trend(window).pointCount(), 1);
-        QCOMPARE(Child<TrendChartView>(window, "chartSetup")->chart()->title(),
-                 QStringLiteral("TEMPERATURE"));
+        QCOMPARE(Child<TrendChartView>(window, "chartSetup")->title(), QStringLiteral("TEMPERATURE"));
         rig.reads.clear();
         rig.nextSample = 21;
         window->UpdateChart();
@@ -394,11 +395,11 @@ private slots:
 
         // Sparse, the line is drawn smooth; with more points than the plot has pixels across, plain.
         window->UpdateChart();
-        QVERIFY(chart->renderHints().testFlag(QPainter::Antialiasing));
+        QVERIFY(chart->smoothLine());
         rig.engine.WindowTrendSettings[0].NumPoints = 1000;
         window->UpdateChart();
         QCOMPARE(Trend(window).pointCount(), 1000);
-        QVERIFY(!chart->renderHints().testFlag(QPainter::Antialiasing));
+        QVERIFY(!chart->smoothLine());
         delete window;
     }
 };

@@ -1,69 +1,23 @@
-// The chart widget follows the trend it holds: titles at once, points and vertical range on redraw.
+// The chart widget follows the trend it holds: title at once, points and vertical range on redraw, axes
+// that stay readable whatever the range, and a line drawn where its values are.
+#include "trend/trend_axis.h"
 #include "trend/widget_trend_chart.h"
 
 #include <QApplication>
-#include <QChart>
-#include <QLineSeries>
-#include <QMutex>
+#include <QImage>
+#include <QLocale>
 #include <QSet>
 #include <QTest>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-// Qt's object hooks, the ones object inspectors use: Qt calls the function in slot 3 as each QObject is made
-// and the one in slot 4 as it goes.
-extern Q_CORE_EXPORT quintptr qtHookData[];
-
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-// Every QObject alive while an ObjectCensus is.
-class ObjectCensus {
-public:
-    ObjectCensus() {
-        previousAdd_ = qtHookData[kAddObject];
-        previousRemove_ = qtHookData[kRemoveObject];
-        qtHookData[kAddObject] = reinterpret_cast<quintptr>(&added);
-        qtHookData[kRemoveObject] = reinterpret_cast<quintptr>(&removed);
-    }
-    ~ObjectCensus() {
-        qtHookData[kAddObject] = previousAdd_;
-        qtHookData[kRemoveObject] = previousRemove_;
-        QMutexLocker lock(&mutex_);
-        live_.clear();
-    }
-    ObjectCensus(const ObjectCensus&) = delete;
-    ObjectCensus& operator=(const ObjectCensus&) = delete;
-
-    template <typename T> int count() const {
-        QMutexLocker lock(&mutex_);
-        return static_cast<int>(std::count_if(live_.cbegin(), live_.cend(),
-                                              [](QObject* object) { return qobject_cast<T*>(object); }));
-    }
-
-private:
-    static constexpr int kAddObject = 3;
-    static constexpr int kRemoveObject = 4;
-
-    static void added(QObject* object) {
-        QMutexLocker lock(&mutex_);
-        live_.insert(object);
-    }
-    static void removed(QObject* object) {
-        QMutexLocker lock(&mutex_);
-        live_.remove(object);
-    }
-
-    static inline QMutex mutex_;
-    static inline QSet<QObject*> live_;
-    quintptr previousAdd_ = 0;
-    quintptr previousRemove_ = 0;
-};
+const QColor kLineColour(0, 90, 170);
 
 // The value `count` representable doubles above `value`.
 double UlpsAbove(double value, int count) {
@@ -80,8 +34,49 @@ struct RangeStep {
 };
 using RangeSteps = QList<RangeStep>;
 
-// The most tick intervals an axis may span at any moment; the chart aims at five to eight.
-constexpr double kMostIntervals = 10;
+void Fill(TrendView& trend, const QList<double>& values) {
+    trend.setPointCount(static_cast<int>(values.size()));
+    for (int p = 1; p <= trend.pointCount(); ++p) {
+        trend.setCursor(p);
+        trend.setValue(values[p - 1]);
+    }
+}
+
+// What is wrong with an axis as drawn: too many ticks to read, a tick outside it, labels that read the
+// same, or a label too long for the margin.
+QString AxisFault(const TrendAxis& axis, int mostTicks) {
+    if (!(axis.min < axis.max))
+        return QStringLiteral("empty range %1..%2").arg(axis.min).arg(axis.max);
+    if (axis.ticks.size() > mostTicks || axis.labels.size() != axis.ticks.size())
+        return QStringLiteral("%1 ticks, %2 labels").arg(axis.ticks.size()).arg(axis.labels.size());
+    for (double tick : axis.ticks) {
+        if (tick < axis.min || tick > axis.max)
+            return QStringLiteral("tick %1 outside %2..%3").arg(tick).arg(axis.min).arg(axis.max);
+    }
+    if (QSet<QString>(axis.labels.begin(), axis.labels.end()).size() != axis.labels.size())
+        return QStringLiteral("labels read alike: ") + axis.labels.join(u' ');
+    for (const QString& label : axis.labels) {
+        if (label.size() > 24 || label == QStringLiteral("-0"))
+            return QStringLiteral("label ") + label;
+    }
+    return {};
+}
+
+// The rows of the image, in device pixels, where the middle column of the plot holds the line's colour.
+QList<int> LineRows(TrendChartView& view) {
+    const QImage image = view.grab().toImage();
+    const double ratio = image.devicePixelRatio();
+    const QRectF plot = view.plotArea();
+    const int column = static_cast<int>(plot.center().x() * ratio);
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor c = image.pixelColor(column, y);
+        // Antialiased, the line's edges blend with the white: the bluest pixels are its core.
+        if (c.blue() > 120 && c.red() < 150 && c.blue() - c.red() > 60)
+            rows.append(y);
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -95,28 +90,24 @@ private slots:
         view.resize(400, 300);
         view.show();
         TrendView& trend = view.trend();
-        trend.setPointCount(5);
-        const double values[] = {2, std::numeric_limits<double>::quiet_NaN(), 4, 5, 3.5};
-        for (int p = 1; p <= 5; ++p) {
-            trend.setCursor(p);
-            trend.setValue(values[p - 1]);
-        }
+        Fill(trend, {2, kNaN, 4, 5, 3.5});
         trend.setVerticalRange(10, 20);
         // Nothing shows before the redraw.
-        QCOMPARE(view.series()->count(), 0);
-        QVERIFY(view.axisY()->max() != 20.0);
+        QVERIFY(view.points().isEmpty());
+        QVERIFY(view.verticalAxis().max != 20.0);
 
         trend.redraw();
-        QCOMPARE(view.axisY()->min(), 10.0);
-        QCOMPARE(view.axisY()->max(), 20.0);
-        QCOMPARE(view.series()->points(), QList<QPointF>({{1, 2}, {3, 4}, {4, 5}, {5, 3.5}}));
-        QCOMPARE(view.axisX()->min(), 1.0);
-        QCOMPARE(view.axisX()->max(), 5.0);
+        QCOMPARE(view.verticalAxis().min, 10.0);
+        QCOMPARE(view.verticalAxis().max, 20.0);
+        QCOMPARE(view.points(), QList<QPointF>({{1, 2}, {3, 4}, {4, 5}, {5, 3.5}}));
+        QCOMPARE(view.horizontalAxis().min, 1.0);
+        QCOMPARE(view.horizontalAxis().max, 5.0);
+        QCOMPARE(view.horizontalAxis().labels, QStringList({"1", "2", "3", "4", "5"}));
 
         trend.setPointCount(3);
         trend.redraw();
-        QCOMPARE(view.series()->points(), QList<QPointF>({{1, 2}, {3, 4}}));
-        QCOMPARE(view.axisX()->max(), 3.0);
+        QCOMPARE(view.points(), QList<QPointF>({{1, 2}, {3, 4}}));
+        QCOMPARE(view.horizontalAxis().max, 3.0);
         QCOMPARE(view.buffer().redrawCount(), 2);
     }
 
@@ -141,22 +132,21 @@ private slots:
         view.trend().setTitle(QStringLiteral("TOTAL"));
         view.trend().setAxisTitle(QStringLiteral("TIME ( 40.0 secs )"), axisTitleVisible);
         view.trend().setVerticalRange(min, max);
-        QCOMPARE(view.chart()->title(), QStringLiteral("TOTAL"));
-        // The span is the window's label's to show, never the chart's own axis title as well.
+        QCOMPARE(view.title(), QStringLiteral("TOTAL"));
+        QCOMPARE(view.accessibleName(), QStringLiteral("TOTAL"));
+        // The span is the window's label's to show; the chart only keeps it.
         QCOMPARE(view.buffer().axisTitle(), QStringLiteral("TIME ( 40.0 secs )"));
         QCOMPARE(view.buffer().axisTitleVisible(), axisTitleVisible);
-        QVERIFY(!view.axisX()->isTitleVisible());
         view.trend().redraw();
-        QCOMPARE(view.axisY()->min(), shownMin);
-        QCOMPARE(view.axisY()->max(), shownMax);
+        QCOMPARE(view.verticalAxis().min, shownMin);
+        QCOMPARE(view.verticalAxis().max, shownMax);
         QCOMPARE(view.buffer().axisMin(), min);
         QCOMPARE(view.buffer().axisMax(), max);
     }
 
-    // Qt Charts lays out a dynamic axis's ticks whenever its range or interval changes, so every state an
-    // axis passes through, each bound and the interval changing on its own, must span few intervals, and one
-    // interval must move a value at the axis's far end (else the layout never reaches the next tick).
-    void ticksStayFewAtEveryStep_data() {
+    // Whatever the range the engine asks for, each axis holds a few ticks inside it, with labels that read
+    // differently and fit the margin; a range that is no number leaves the axis as it was.
+    void axesStayReadableAtEveryRange_data() {
         QTest::addColumn<RangeSteps>("steps");
         QTest::newRow("flow jumps from 0.012 to 5 and back")
             << RangeSteps{{20, 0.0119, 0.0121}, {20, 0, 125}, {20, 0.0119, 0.0121}};
@@ -171,64 +161,83 @@ private slots:
             << RangeSteps{{20, 0, 125}, {20, 5, UlpsAbove(5, 3)}};
         QTest::newRow("huge and tiny ranges")
             << RangeSteps{{20, 1e300, 1.5e300}, {20, -1e308, 1e308}, {20, 1e-300, 2e-300}, {20, 0, 1e-320}};
+        QTest::newRow("across zero") << RangeSteps{{20, -0.3, 0.2}, {20, -7, -2}};
         QTest::newRow("no number leaves the axis")
             << RangeSteps{{20, 5, 6}, {20, kInf, -kInf}, {20, kNaN, 1}, {20, 2, kInf}};
     }
-    void ticksStayFewAtEveryStep() {
+    void axesStayReadableAtEveryRange() {
         QFETCH(RangeSteps, steps);
         TrendChartView view;
-        QStringList faults;
-        for (QValueAxis* axis : {view.axisX(), view.axisY()}) {
-            const QString name = axis == view.axisX() ? QStringLiteral("x") : QStringLiteral("y");
-            auto check = [&faults, axis, name] {
-                const double interval = axis->tickInterval();
-                const double span = axis->max() - axis->min();
-                const double far = std::max(std::fabs(axis->min()), std::fabs(axis->max()));
-                if (span / interval <= kMostIntervals && (far + interval) - far >= interval / 2)
-                    return;
-                faults << QStringLiteral("%1: %2..%3 every %4")
-                              .arg(name)
-                              .arg(axis->min(), 0, 'g', 17)
-                              .arg(axis->max(), 0, 'g', 17)
-                              .arg(interval, 0, 'g', 17);
-                // The fault is recorded; fixed ticks keep the chart from laying out what may be millions of
-                // them (a range's bounds report before its layout runs), so the test fails instead of
-                // hanging.
-                axis->setTickType(QValueAxis::TicksFixed);
-            };
-            connect(axis, &QValueAxis::minChanged, this, check);
-            connect(axis, &QValueAxis::maxChanged, this, check);
-            connect(axis, &QValueAxis::rangeChanged, this, check);
-            connect(axis, &QValueAxis::tickIntervalChanged, this, check);
-        }
+        view.resize(400, 300);
+        view.show();
         TrendView& trend = view.trend();
         for (const RangeStep& step : steps) {
-            const double shownMin = view.axisY()->min();
-            const double shownMax = view.axisY()->max();
-            trend.setPointCount(step.points);
+            const TrendAxis before = view.verticalAxis();
+            QList<double> values(step.points, 1.0);
+            Fill(trend, values);
             trend.setVerticalRange(step.min, step.max);
             trend.redraw();
-            QCOMPARE(view.axisX()->max(), double(std::max(step.points, 2)));
+            const QString where = QStringLiteral(" after %1..%2").arg(step.min).arg(step.max);
+            QCOMPARE(view.horizontalAxis().max, double(std::max(step.points, 2)));
             if (!std::isfinite(step.min) || !std::isfinite(step.max)) {
-                QCOMPARE(view.axisY()->min(), shownMin);
-                QCOMPARE(view.axisY()->max(), shownMax);
+                QCOMPARE(view.verticalAxis(), before);
             } else if (std::isfinite(step.max - step.min)) {
-                QVERIFY(view.axisY()->min() <= step.min);
-                QVERIFY(view.axisY()->max() >= step.max);
+                QVERIFY(view.verticalAxis().min <= step.min);
+                QVERIFY(view.verticalAxis().max >= step.max);
             }
-            QVERIFY(view.axisY()->min() < view.axisY()->max());
+            const QString y = AxisFault(view.verticalAxis(), 7);
+            QVERIFY2(y.isEmpty(), qPrintable(y + where));
+            const QString x = AxisFault(view.horizontalAxis(), 10);
+            QVERIFY2(x.isEmpty(), qPrintable(x + where));
+            QVERIFY(!view.horizontalAxis().ticks.isEmpty());
+            // Drawn as well: the frame with these labels, and the line far off the plot, without a hang.
+            QVERIFY(!view.grab().isNull());
         }
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
-    // The view holds the one chart it draws: none left behind by the view, none after it.
-    void onlyTheViewsOwnChartLives() {
-        ObjectCensus census;
-        {
-            TrendChartView view;
-            QCOMPARE(census.count<QChart>(), 1);
-        }
-        QCOMPARE(census.count<QChart>(), 0);
+    // Labels are read, so they come in the reader's own number format.
+    void labelsInTheReadersFormat() {
+        const TrendAxis axis = ValueAxis(0, 0.5, QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(axis.labels, QStringList({"0,0", "0,1", "0,2", "0,3", "0,4", "0,5"}));
+        QCOMPARE(ValueAxis(-0.3, 0.2, QLocale::c()).labels,
+                 QStringList({"-0.3", "-0.2", "-0.1", "0.0", "0.1", "0.2"}));
+        QCOMPARE(PointAxis(3000, QLocale::c()).labels.last(), QStringLiteral("3000"));
+    }
+
+    // The line stands at its value's height, follows every redraw (not an image of an earlier one), and a
+    // value far beyond the range is drawn off the plot, never over the title or the labels.
+    void lineIsDrawnWhereItsValuesAre() {
+        TrendChartView view;
+        view.resize(400, 300);
+        view.show();
+        TrendView& trend = view.trend();
+        const QRectF plot = view.plotArea();
+        const double ratio = view.devicePixelRatioF();
+        auto expectedRow = [&](double share) {
+            return (plot.bottom() - share * view.plotArea().height()) * ratio;
+        };
+        auto nearRow = [](const QList<int>& rows, double row) {
+            return !rows.isEmpty() &&
+                   std::all_of(rows.begin(), rows.end(), [row](int r) { return std::fabs(r - row) <= 2.5; });
+        };
+
+        Fill(trend, QList<double>(20, 7.5));
+        trend.setVerticalRange(0, 10);
+        trend.redraw();
+        QList<int> rows = LineRows(view);
+        QVERIFY2(nearRow(rows, expectedRow(0.75)),
+                 qPrintable(QStringLiteral("line at %1").arg(rows.value(0))));
+
+        // Same range, new values: only the line moves.
+        Fill(trend, QList<double>(20, 2.5));
+        trend.redraw();
+        rows = LineRows(view);
+        QVERIFY2(nearRow(rows, expectedRow(0.25)),
+                 qPrintable(QStringLiteral("line at %1").arg(rows.value(0))));
+
+        Fill(trend, QList<double>(20, 1e300));
+        trend.redraw();
+        QVERIFY(LineRows(view).isEmpty());
     }
 };
 
