@@ -20,6 +20,7 @@
 #include "platform/prompter.h"
 #include "platform/user_name.h"
 #include "platform/widget_placement.h"
+#include "platform/widget_steady_label.h"
 #include "records/verification_due.h"
 #include "trend/widget_trend_chart.h"
 #include "util/software_version.h"
@@ -228,13 +229,22 @@ QWidget* Form_main::buildStatusLine() {
         field->setMinimumWidth(1);
         layout->addWidget(field);
     };
-    label(statusPort_, "lblStatusPort", QStringLiteral("The port of the link and its device"));
-    label(statusMeter_, "lblStatusMeter", QStringLiteral("The meter's model and firmware"));
-    label(statusLink_, "lblStatusLink", QStringLiteral("Whether the meter answers"));
-    label(statusUpdate_, "lblStatusUpdate", QStringLiteral("When every value was last read"));
-    label(statusErrors_, "lblStatusErrors",
-          QStringLiteral("Attempts without a reply, and replies with a wrong checksum, a wrong echo or "
-                         "stray characters"));
+    // The link's texts change with every refresh; they move nothing beside them.
+    auto steadyLabel = [&](QLabel*& field, const char* name, const QString& tip) {
+        auto* room = new SteadyLabel(line);
+        field = room->label();
+        field->setObjectName(QLatin1String(name));
+        field->setToolTip(tip);
+        field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(room);
+    };
+    steadyLabel(statusPort_, "lblStatusPort", QStringLiteral("The port of the link and its device"));
+    steadyLabel(statusMeter_, "lblStatusMeter", QStringLiteral("The meter's model and firmware"));
+    steadyLabel(statusLink_, "lblStatusLink", QStringLiteral("Whether the meter answers"));
+    steadyLabel(statusUpdate_, "lblStatusUpdate", QStringLiteral("When every value was last read"));
+    steadyLabel(statusErrors_, "lblStatusErrors",
+                QStringLiteral("Attempts without a reply, and replies with a wrong checksum, a wrong echo or "
+                               "stray characters"));
     layout->addStretch();
     layout = new QHBoxLayout;
     layout->setSpacing(14);
@@ -583,7 +593,9 @@ void Form_main::showValues(const LiveValueTexts& values) {
 }
 
 void Form_main::showValue(QLineEdit* box, const LiveValue& value) {
-    box->setText(value.text);
+    // A box repaints on every setText, even of the text it shows.
+    if (box->text() != value.text)
+        box->setText(value.text);
     if (box->property("read").toBool() != value.read || !box->property("read").isValid()) {
         box->setProperty("read", value.read);
         box->style()->unpolish(box);

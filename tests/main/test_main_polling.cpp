@@ -2,6 +2,7 @@
 #include "link/link_health.h"
 #include "link/meter_link.h"
 #include "main/charts_placement.h"
+#include "platform/widget_steady_label.h"
 #include "support/indexed_child.h"
 #include "support/main_fixture.h"
 #include "trend/form_chart_opener.h"
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -28,6 +30,21 @@ QStringList alarmLabels(const Form_main& window) {
         texts << label->text();
     return texts;
 }
+
+// The widgets of a window that moved, changed size or were laid out again, and how often. A steady
+// label's room takes in its label's requests without laying anything out.
+class GeometryCensus : public QObject {
+public:
+    QStringList moved;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::LayoutRequest && qobject_cast<SteadyLabel*>(object))
+            return false;
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::LayoutRequest)
+            moved << object->objectName() + QLatin1Char(' ') + QString::number(type);
+        return false;
+    }
+};
 
 const QStringList kValueReads{"R 022", "R 038", "R 036", "R 000", "R 012", "R 020", "R 021", "R 106"};
 
@@ -110,6 +127,39 @@ private slots:
         f.sim.clock.advanceMs(2000);
         f.window->pollingTick();
         QVERIFY(f.sim.commands().isEmpty());
+    }
+
+    // A cycle that only brings new readings, a new time of the last update and trend samples changes texts
+    // and the line, and moves nothing: no widget is moved, resized or laid out again once each text has
+    // shown in its form.
+    void quietCyclesMoveNothing() {
+        MainFixture f;
+        QVERIFY(f.startRunning());
+        f.window->resize(1100, 720);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        double flow = 0.5;
+        auto cycle = [&] {
+            flow = flow * 7.3 + 1; // from a fraction to thousands: a value box's text grows and shrinks
+            f.sim.meter->setParam(0, QByteArray::number(std::fmod(flow, 5000.0), 'f', 3).constData());
+            f.sim.clock.advanceMs(1001); // a new second every cycle, a trend sample every other
+            f.window->pollingTick();
+            QCoreApplication::processEvents();
+        };
+        cycle();
+        cycle();
+        const QString flowBefore = boxText(*f.window, "TxtFlow");
+        const QString updateBefore = f.window->findChild<QLabel*>("lblStatusUpdate")->text();
+        GeometryCensus census;
+        const QList<QWidget*> widgets = f.window->findChildren<QWidget*>() << f.window.get();
+        for (QWidget* widget : widgets)
+            widget->installEventFilter(&census);
+        for (int i = 0; i < 4; ++i)
+            cycle();
+        QVERIFY(boxText(*f.window, "TxtFlow") != flowBefore);
+        QVERIFY(f.window->findChild<QLabel*>("lblStatusUpdate")->text() != updateBefore);
+        QCOMPARE(indexedChild<TrendChartView>(f.window.get(), "chartMain", 0)->points().size(), 20);
+        QVERIFY2(census.moved.isEmpty(), qPrintable(census.moved.join(QStringLiteral(", "))));
     }
 
     // A refresh that came late repeats on the following ticks until the due time has caught up.
