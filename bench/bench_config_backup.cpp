@@ -5,11 +5,13 @@
 //
 // Every round runs, one after the other on the window's thread:
 //   - one save of the 95 parameters through the button, its wall time (questions, reads, progress shown,
-//     the file written) and the window thread's CPU time;
-//   - the very lines the meter received meanwhile (the save's reads and the page-update reads that came
+//     the file written, and the page updates that came meanwhile: they are the save's cost too) and the
+//     window thread's CPU time;
+//   - every line the meter received meanwhile (the save's reads and the page-update reads that came
 //     between them) again through MeterLink::MeterTransact: the link's share (the page timer keeps its
 //     pace, so a round in which a page update came between these lines has no link figure);
-//   - the floor: the same lines through a bare write/poll/read loop, the link's port closed meanwhile.
+//   - the floor: the save's own 95 lines through a bare write/poll/read loop, the link's port closed
+//     meanwhile.
 // So a drift in the machine's load touches the save, the link and the floor alike. A round in which the
 // link sent a line twice (a retry) is counted and left out of the medians.
 //
@@ -17,6 +19,7 @@
 #include "bare_serial.h"
 #include "bench_platform.h"
 #include "bench_program.h"
+#include "config/config_backup.h"
 #include "config/form_unit_select1.h"
 #include "platform/widget_printer.h"
 
@@ -61,6 +64,21 @@ struct Round {
     double bareMs = 0;
 };
 
+// The save's own lines among all the meter received: its reads in the order of its list, whatever came
+// between them.
+std::vector<std::string> SaveLines(const std::vector<std::string>& raw,
+                                   const std::vector<std::string>& commands, const QStringList& saved) {
+    std::vector<std::string> lines;
+    qsizetype next = 0;
+    for (std::size_t i = 0; i < commands.size() && i < raw.size() && next < saved.size(); ++i) {
+        if (commands[i] == "R " + saved[next].toStdString()) {
+            lines.push_back(raw[i]);
+            ++next;
+        }
+    }
+    return lines;
+}
+
 int FileLines(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count('\n')) : -1;
@@ -99,6 +117,7 @@ int main(int argc, char* argv[]) {
     window.activate();
     QCoreApplication::processEvents();
     auto* save = window.findChild<QPushButton*>(QStringLiteral("Command_save_cfg"));
+    const QStringList saved = SplitSaveParamList(window.saveParamList());
 
     std::vector<Round> all;
     for (int r = 0; r < rounds; ++r) {
@@ -118,6 +137,8 @@ int main(int argc, char* argv[]) {
         round.retried = lines.size() != raw.size();
         round.lines = lines.size();
         const std::vector<std::string> commands = WithoutRepeats(meter.receivedCommands());
+        const std::vector<std::string> ownLines = SaveLines(lines, commands, saved);
+        round.complete = round.complete && ownLines.size() == std::size_t(saved.size());
 
         // The link's share: the same lines through the link.
         meter.clearTranscript();
@@ -130,7 +151,7 @@ int main(int argc, char* argv[]) {
         round.replayFailed = !replied || meter.received().size() != commands.size();
 
         link.closePort();
-        round.bareMs = BareLines(meter.devicePath(), lines);
+        round.bareMs = BareLines(meter.devicePath(), ownLines);
         program.openLink();
         all.push_back(round);
     }
@@ -158,7 +179,8 @@ int main(int argc, char* argv[]) {
         saveCpu.push_back(round.saveCpuMs);
         bare.push_back(round.bareMs);
         ratios.push_back(round.saveMs / round.bareMs);
-        if (!round.replayFailed) {
+        // The link replays every line the save sent; beside the floor only where those were its own.
+        if (!round.replayFailed && round.lines == std::size_t(saved.size())) {
             viaLink.push_back(round.linkMs);
             linkRatios.push_back(round.linkMs / round.bareMs);
         }
@@ -170,9 +192,9 @@ int main(int argc, char* argv[]) {
     std::printf("  %-46s %zu to %zu\n", "lines per save, page-update reads included", fewest, most);
     std::printf("  %-46s %8.2f ms\n", "save through the button, wall time", Median(saves));
     std::printf("  %-46s %8.2f ms\n", "  window thread CPU time in it", Median(saveCpu));
-    std::printf("  %-46s %8.2f ms   (%zu rounds without a page update in them)\n",
+    std::printf("  %-46s %8.2f ms   (%zu rounds without a page update in the save or the replay)\n",
                 "the same lines through MeterTransact", Median(viaLink), viaLink.size());
-    std::printf("  %-46s %8.2f ms\n", "floor: the same lines, bare loop (baseline)", Median(bare));
+    std::printf("  %-46s %8.2f ms\n", "floor: the save's own lines, bare loop", Median(bare));
     std::printf("  %-46s %8.3f\n", "link / floor (median of the rounds)", Median(linkRatios));
     const double ratio = Median(ratios);
     std::printf("  %-46s %8.3f   goal at most %.2f: %s\n", "save / floor (median of the rounds)", ratio,

@@ -4,7 +4,8 @@
 // when there is no display).
 //
 // Every round runs, one after the other on the window's thread:
-//   - one UpdateCfgScreen of the window, its wall time;
+//   - one UpdateCfgScreen of the window and the repaint it asked for (until no event is left), its wall
+//     time;
 //   - the floor: the refresh's deliberate 200 ms wait, as long as it really takes here, plus the very lines
 //     that refresh sent through a bare write/poll/read loop, the link's port closed meanwhile.
 // So a drift in the machine's load touches the refresh and its floor alike. A round in which the link sent
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdio>
@@ -81,6 +83,7 @@ int main(int argc, char* argv[]) {
         QElapsedTimer timer;
         timer.start();
         window.UpdateCfgScreen();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
         round.refreshMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         const std::vector<std::string> raw = meter.received();
         const std::vector<std::string> lines = WithoutRepeats(raw);
@@ -120,7 +123,7 @@ int main(int argc, char* argv[]) {
     std::printf("left out: %d round(s) in which the link retried a line, %d in which the bare loop failed\n",
                 retried, failed);
     std::printf("  %-46s %8zu\n", "lines per refresh", lines);
-    std::printf("  %-46s %8.2f ms\n", "UpdateCfgScreen, wall time", Median(refresh));
+    std::printf("  %-46s %8.2f ms\n", "UpdateCfgScreen and its repaint, wall time", Median(refresh));
     std::printf("  %-46s %8.2f ms\n", "floor: the 200 ms wait as it really took", Median(wait));
     std::printf("  %-46s %8.2f ms\n", "floor: the same lines, bare loop", Median(bare));
     std::printf("  %-46s %8.2f ms\n", "floor, together (baseline)", Median(floor));

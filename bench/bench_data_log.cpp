@@ -1,24 +1,33 @@
 // What a long data log costs the window's thread, and what its saves cost the office. A 24-hour log at one
-// sample a second (86 400 rows) of seven parameters is generated on a clock the benchmark moves, with the
-// readings from a meter in memory, through the real LibreOffice: the sampling ticks run on this thread as
-// the window's timers would run them, with a save asked for every 30 samples; the saves run on the
-// workbook's own thread.
+// sample a second (86 400 rows) of seven parameters runs as the program runs it: the readings through the
+// link from the simulated meter, paced at 115 200 baud, into a .xls workbook (the program's default), so
+// the workbook fills at 65 536 rows and the log goes on in "bench_log_2.xls" inside the run. The clock is
+// moved by the benchmark, so the samples follow one another as fast as the link reads them; the sampling
+// ticks run on this thread as the window's timers would run them, with a save asked for every 30 samples;
+// the saves run on the workbook's own thread.
 //
-// It prints the longest time this thread was held by one tick or save request (the goal: none over
-// 16 ms, one frame), the periodic saves as the workbook's thread did them, the final save, and beside
-// them, measured in the same run, the office's own save of the same rows written in one call (baseline).
+// The window's thread is held whenever it cannot handle its events: a probe timer on it, due every
+// millisecond, notes each gap between its turns, the link's waits for the meter included. The goal: no
+// gap over 16 ms, one frame. Beside it: the periodic saves as the workbook's thread did them, the final
+// save, and, measured in the same run, the office's own save of the last workbook's rows written in one
+// call (baseline).
 //
 //   build/bin/bench_data_log [--hours N]
 #include "bench_platform.h"
+#include "bench_program.h"
 #include "datalog/data_log_format.h"
 #include "datalog/data_log_run.h"
+#include "datalog/data_log_workbook.h"
 #include "platform/clock.h"
+#include "platform/local_time_zone.h"
 #include "platform/prompter.h"
 #include "platform/spreadsheet_host.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -120,9 +129,45 @@ void Print(const char* what, std::vector<TimedSpreadsheet::Call> calls) {
                 onMain ? "SOME ON THE WINDOW'S THREAD" : "all off the window's thread");
 }
 
+// The longest time between two turns of the thread's event handling, and how many gaps passed the goal.
+class EventGaps {
+public:
+    EventGaps() {
+        probe_.setTimerType(Qt::PreciseTimer);
+        probe_.setInterval(1);
+        QObject::connect(&probe_, &QTimer::timeout, [this] { turn(); });
+    }
+    void start() {
+        since_.start();
+        probe_.start();
+    }
+    void stop() {
+        turn();
+        probe_.stop();
+    }
+    double longestMs() const { return longest_; }
+    long over() const { return over_; }
+    long turns() const { return turns_; }
+
+private:
+    void turn() {
+        const double gap = static_cast<double>(since_.nsecsElapsed()) / 1e6;
+        since_.restart();
+        ++turns_;
+        longest_ = std::max(longest_, gap);
+        over_ += gap > kGoalMs ? 1 : 0;
+    }
+    QTimer probe_;
+    QElapsedTimer since_;
+    double longest_ = 0;
+    long over_ = 0;
+    long turns_ = 0;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PinLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
     const BenchOptions options(argc, argv, {{"--hours", 24}});
     if (!options.ok()) {
@@ -148,25 +193,27 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    QTemporaryDir dir;
     ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)));
     CountingPrompter prompter;
-    DataLogShared shared;
-    shared.select(parameters);
-    long long readCount = 0;
-    DataLogRun run(shared,
-                   DataLogRun::Seams{host, clock, prompter,
-                                     [&readCount](int number) {
-                                         // A meter that moves: every reading differs.
-                                         return number + std::sin(double(++readCount) / 100.0);
-                                     },
-                                     [](int number) { return QStringLiteral("P%1 [u]").arg(number); }});
-    const QString fileName = dir.filePath(QStringLiteral("bench_log.xlsx"));
+    BenchProgram program(clock, &prompter);
+    program.start();
+    program.meter.setPacingBaud(115200);
+    AppContext& ctx = program.ctx;
+    BuildCatalogue(ctx.catalogue, QStringLiteral(" MK3 V5.21"));
+    ctx.dataLog.select(parameters);
+    // The program's own readings and headings; only the office is the timed one.
+    const DataLogRun::Seams seams = DataLogRunSeams(ctx);
+    DataLogRun run(ctx.dataLog,
+                   DataLogRun::Seams{host, seams.clock, seams.prompter, seams.read, seams.heading});
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("bench_log.xls"));
 
-    std::vector<double> stalls;
-    stalls.reserve(std::size_t(samples));
+    std::vector<double> ticks;
+    ticks.reserve(std::size_t(samples));
+    EventGaps gaps;
     QElapsedTimer whole;
     whole.start();
+    gaps.start();
     for (int i = 0; i < samples; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -179,7 +226,8 @@ int main(int argc, char* argv[]) {
             if (i % 30 == 0)
                 run.save();
         }
-        stalls.push_back(ElapsedMs(timer));
+        ticks.push_back(ElapsedMs(timer));
+        QCoreApplication::processEvents(); // the window's own loop between two timer ticks
     }
     const double generateMs = ElapsedMs(whole);
     QElapsedTimer finalSave;
@@ -188,18 +236,26 @@ int main(int argc, char* argv[]) {
     stopCall.start();
     run.stop();
     const double stopMs = ElapsedMs(stopCall);
+    gaps.stop();
     run.waitForWorkbook();
     const double finalMs = ElapsedMs(finalSave);
     const std::vector<TimedSpreadsheet::Call> runSaves = timed->saves, runWrites = timed->writes;
+    program.link.closePort();
+    const QString followOn = FollowOnFileName(fileName, 2);
+    const bool rolledOver = QFileInfo(fileName).size() > 0 && QFileInfo(followOn).size() > 0;
 
-    // The baseline: the same rows written in one call and saved, by the office alone.
+    // The baseline: the last workbook's rows (the data rows beyond the first workbook's, under their
+    // heading) written in one call and saved, by the office alone.
+    const int firstWorkbookRows =
+        int(DataLogWorkbook::kXlsRows) - DataLogWorkbook::kFirstRow; // heading aside
+    const int lastRows = samples > firstWorkbookRows ? samples - firstWorkbookRows : samples;
     QList<SheetRow> rows;
-    rows.reserve(samples + 1);
+    rows.reserve(lastRows + 1);
     QStringList headings;
     for (int number : parameters)
-        headings << QStringLiteral("P%1 [u]").arg(number);
+        headings << LogHeading(ctx.catalogue, ctx.reads.units(), number);
     rows << LogHeadingRow(headings);
-    for (int i = 0; i < samples; ++i) {
+    for (int i = samples - lastRows; i < samples; ++i) {
         QList<double> values;
         for (int number : parameters)
             values << number + std::sin(double(i) / 100.0);
@@ -213,26 +269,29 @@ int main(int argc, char* argv[]) {
     office->writeRows(workbook, QString(), QStringLiteral("A9"), rows);
     const double baselineWriteMs = ElapsedMs(baseline);
     baseline.restart();
-    const QString baselineError = office->saveAs(workbook, dir.filePath(QStringLiteral("baseline.xlsx")));
+    const QString baselineError = office->saveAs(workbook, dir.filePath(QStringLiteral("baseline.xls")));
     const double baselineSaveMs = ElapsedMs(baseline);
     office->close(workbook);
 
-    const double longest = *std::max_element(stalls.begin(), stalls.end());
-    std::sort(stalls.begin(), stalls.end());
-    const auto over = std::count_if(stalls.begin(), stalls.end(), [](double ms) { return ms > kGoalMs; });
-    std::printf("data log: %d samples of %lld parameters (%d h at one a second), .xlsx\n", samples,
-                static_cast<long long>(parameters.size()), options["--hours"]);
+    std::sort(ticks.begin(), ticks.end());
+    std::printf("data log: %d samples of %lld parameters (%d h at one a second), .xls, readings through the "
+                "link at 115200 baud\n",
+                samples, static_cast<long long>(parameters.size()), options["--hours"]);
     std::printf("the window's thread (ticks with their readings, save requests)\n");
     std::printf("  generating all samples             %8.1f ms\n", generateMs);
-    std::printf("  median tick                        %8.3f ms\n", stalls[stalls.size() / 2]);
-    std::printf("  longest stall                      %8.3f ms  (goal %.0f ms: %s; %lld over)\n", longest,
-                kGoalMs, longest <= kGoalMs ? "met" : "NOT MET", static_cast<long long>(over));
+    std::printf("  median tick, its readings included %8.3f ms\n", ticks[ticks.size() / 2]);
+    std::printf("  longest gap between event turns    %8.3f ms  (goal %.0f ms: %s; %ld over, of %ld turns)\n",
+                gaps.longestMs(), kGoalMs, gaps.longestMs() <= kGoalMs ? "met" : "NOT MET", gaps.over(),
+                gaps.turns());
     std::printf("  the stop itself                    %8.3f ms\n", stopMs);
+    std::printf("  the workbook full at %lld rows, continued in %s: %s\n",
+                static_cast<long long>(DataLogWorkbook::kXlsRows), qPrintable(QFileInfo(followOn).fileName()),
+                rolledOver ? "yes" : (samples > firstWorkbookRows ? "NO" : "not reached"));
     std::printf("the workbook's thread\n");
     Print("periodic and final saves", runSaves);
     Print("row batches written", runWrites);
     std::printf("  stop to workbook saved and closed  %8.1f ms\n", finalMs);
-    std::printf("baseline: the office alone, the same %d rows\n", samples + 1);
+    std::printf("baseline: the office alone, the last workbook's %d rows\n", lastRows + 1);
     std::printf("  written in one call                %8.1f ms\n", baselineWriteMs);
     std::printf("  saved                              %8.1f ms%s\n", baselineSaveMs,
                 baselineError.isEmpty() ? "" : "  (FAILED)");
@@ -241,5 +300,6 @@ int main(int argc, char* argv[]) {
                     runSaves.back().ms / baselineSaveMs);
     if (!prompter.said.isEmpty())
         std::printf("boxes shown: %s\n", qPrintable(prompter.said.join(QStringLiteral("; "))));
-    return prompter.said.isEmpty() && baselineError.isEmpty() ? 0 : 1;
+    const bool rolloverMissing = samples > firstWorkbookRows && !rolledOver;
+    return prompter.said.isEmpty() && baselineError.isEmpty() && !rolloverMissing ? 0 : 1;
 }

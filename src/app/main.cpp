@@ -12,6 +12,7 @@
 #include "platform/dialog_prompter.h"
 #include "platform/document_opener.h"
 #include "platform/end_signals.h"
+#include "platform/local_time_zone.h"
 #include "platform/secret_keyring.h"
 #include "platform/secret_settings.h"
 #include "platform/settings_store.h"
@@ -89,6 +90,8 @@ std::optional<int> ParseCommandLine(int argc, char* argv[], Options& options) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any thread starts: the link and the data log take a local time for every line and sample.
+    PinLocalTimeZone();
     // The application name stays the executable's name: it names the settings file.
     QCoreApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
     QCoreApplication::setApplicationVersion(SoftwareVersionNumber());

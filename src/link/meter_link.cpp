@@ -11,10 +11,10 @@
 
 namespace {
 // A reply at link speed is in within a few milliseconds: a caller on the window's thread waits that long
-// directly, and lets the window's events run only while a reply takes longer.
+// directly, and lets the window's events run only while a reply takes longer. Either way the events get
+// their turn once the transaction has ended, so a run of quick transactions (reading a whole table, a data
+// log's readings) never holds the window for longer than one of them.
 constexpr auto kQuickWait = std::chrono::milliseconds(5);
-// A run of quick transactions (reading a whole table) still gives the window's events a turn this often.
-constexpr qint64 kEventsEveryMs = 15;
 
 bool onApplicationThread() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -31,7 +31,6 @@ struct MeterLink::Request : LinkJob {
 
 MeterLink::MeterLink(MeterPortFactory portFactory, const Clock& clock, QObject* parent)
     : QObject(parent), clock_(clock) {
-    sinceEvents_.start();
     worker_ = std::make_unique<LinkWorker>(
         std::move(portFactory), static_cast<LinkSink&>(*this), [](std::shared_ptr<LinkJob> job) {
             auto* request = static_cast<Request*>(job.get());
@@ -64,10 +63,8 @@ bool MeterLink::run(const std::shared_ptr<Request>& request) {
         request->loop = nullptr;
         // An application quitting ends every event loop early; the result is still the worker's to give.
         request->doneSignal.wait(lock, [&] { return request->done; });
-        sinceEvents_.restart();
-    } else if (sinceEvents_.elapsed() > kEventsEveryMs) {
+    } else {
         lock.unlock();
-        sinceEvents_.restart();
         QCoreApplication::processEvents();
         lock.lock();
     }

@@ -5,7 +5,6 @@
 #include "link/link_worker.h"
 #include "link/meter_port.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -94,6 +93,5 @@ private:
     QString commErrorText_ = QStringLiteral("No comm errors\r\n");
     LinkHealth health_;
 
-    QElapsedTimer sinceEvents_;          // on the window's thread: when its events last had a turn
     std::unique_ptr<LinkWorker> worker_; // last: stopped before the state it reports into goes
 };
