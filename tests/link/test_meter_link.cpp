@@ -238,6 +238,22 @@ private slots:
         QCOMPARE(f->link->CommErrorCount(), 0);
     }
 
+    // A run of quick transactions (a table read at link speed) gives the window's events a turn after
+    // each one, so a click or a repaint never waits for more than one transaction.
+    void eventsRunBetweenQuickTransactions() {
+        int turns = 0;
+        QTimer probe; // due at every turn of the event loop
+        connect(&probe, &QTimer::timeout, [&turns] { ++turns; });
+        probe.start(0);
+        QCoreApplication::processEvents();
+        turns = 0;
+        constexpr int kTransactions = 10;
+        QString reply;
+        for (int i = 0; i < kTransactions; ++i)
+            QVERIFY(f->link->MeterTransact("R 012\r", reply));
+        QVERIFY2(turns >= kTransactions, qPrintable(QString::number(turns)));
+    }
+
     void singleSteps() {
         f->meter->setParam(12, "71.5");
         f->link->SendCommand("R 012\r");
