@@ -9,6 +9,7 @@
 #include "bench_platform.h"
 #include "bench_trend_support.h"
 #include "platform/clock.h"
+#include "platform/local_time_zone.h"
 #include "platform/settings_store.h"
 #include "trend/form_chart.h"
 #include "trend/main_trend_access.h"
@@ -36,6 +37,7 @@ public:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PinLocalTimeZone(); // as the program does
     DrawOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const BenchOptions options(argc, argv, {{"--rounds", 5}, {"--updates", 100}});

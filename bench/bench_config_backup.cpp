@@ -21,6 +21,7 @@
 #include "bench_program.h"
 #include "config/config_backup.h"
 #include "config/form_unit_select1.h"
+#include "platform/local_time_zone.h"
 #include "platform/widget_printer.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ int FileLines(const QString& path) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PinLocalTimeZone(); // as the program does
     DrawOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const BenchOptions options(argc, argv, {{"--rounds", 15}});

@@ -16,6 +16,7 @@
 #include "bench_platform.h"
 #include "bench_program.h"
 #include "config/form_unit_select1.h"
+#include "platform/local_time_zone.h"
 #include "platform/widget_printer.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ struct Round {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PinLocalTimeZone(); // as the program does
     DrawOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const BenchOptions options(argc, argv, {{"--rounds", 15}});

@@ -19,6 +19,7 @@
 #include "main/form_main.h"
 #include "platform/clock.h"
 #include "platform/dialog_prompter.h"
+#include "platform/local_time_zone.h"
 #include "platform/settings_store.h"
 #include "trend/trend_engine.h"
 #include "trend/trend_view.h"
@@ -101,6 +102,7 @@ void Measure(int seconds, const std::atomic<long>& lines, const std::function<vo
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PinLocalTimeZone(); // as the program does
     DrawOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const BenchOptions options(argc, argv, {{"--rounds", 2}, {"--seconds", 30}});

@@ -18,6 +18,7 @@
 #include "link/meter_link.h"
 #include "link/serial_meter_port.h"
 #include "platform/clock.h"
+#include "platform/local_time_zone.h"
 #include "sim/meter_simulator.h"
 
 #include <QCoreApplication>
@@ -164,6 +165,7 @@ void ratio(double link, double bare, double goal) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PinLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
     const BenchOptions options(argc, argv, {{"--rounds", 5}, {"--paced", 300}, {"--unpaced", 3000}});
     if (!options.ok()) {

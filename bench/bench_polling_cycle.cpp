@@ -23,6 +23,7 @@
 #include "link/meter_link.h"
 #include "main/form_main.h"
 #include "platform/clock.h"
+#include "platform/local_time_zone.h"
 #include "sim/meter_simulator.h"
 #include "trend/trend_settings.h"
 
@@ -62,6 +63,7 @@ std::string share(const char* of, double piece, double whole) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PinLocalTimeZone(); // as the program does
     DrawOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const BenchOptions options(argc, argv, {{"--rounds", 40}});

@@ -9,6 +9,7 @@
 //
 //   build/bin/bench_records [--meters N] [--rounds N]
 #include "bench_platform.h"
+#include "platform/local_time_zone.h"
 #include "records/meter_record.h"
 #include "records/records_store.h"
 #include "support/postgres_server.h"
@@ -231,6 +232,7 @@ void Report(const char* engine, const Figures& f, bool addGoal) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PinLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
     const BenchOptions options(argc, argv, {{"--meters", 2000}, {"--rounds", 50}});
     if (!options.ok()) {

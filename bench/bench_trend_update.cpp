@@ -13,6 +13,7 @@
 //
 //   build/bin/bench_trend_update [--rounds N] [--updates N]
 #include "bench_trend_support.h"
+#include "platform/local_time_zone.h"
 #include "trend/trend_engine.h"
 #include "trend/widget_trend_chart.h"
 
@@ -119,6 +120,7 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PinLocalTimeZone(); // as the program does
     DrawOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const BenchOptions options(argc, argv, {{"--rounds", 6}, {"--updates", 100}});

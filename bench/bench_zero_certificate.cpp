@@ -11,6 +11,7 @@
 //   build/bin/bench_zero_certificate [--rounds N] [--warm N]
 #include "bench_platform.h"
 #include "bench_program.h"
+#include "platform/local_time_zone.h"
 #include "platform/spreadsheet_host.h"
 #include "verify/zero_certificate.h"
 #include "verify/zero_log.h"
@@ -44,6 +45,7 @@ double ElapsedMs(const QElapsedTimer& timer) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    PinLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
     const BenchOptions options(argc, argv, {{"--rounds", 3}, {"--warm", 5}});
     if (!options.ok()) {

@@ -187,7 +187,7 @@ CtlExit CtlSession::connect(Units units) {
     // Nobody is there to answer the NaN question; the value is reported as NaN.
     context_->reads.NanWarningOff = true;
     context_->identity.UserName = LoggedOnUserName();
-    IdentifyMeter(*link_, context_->identity);
+    IdentifyMeterModel(*link_, context_->identity);
     if (context_->identity.MeterModelText.isEmpty() && context_->identity.MeterVersionText.isEmpty()) {
         output_.error(QStringLiteral("no reply from a meter on %1").arg(portName()));
         return CtlExit::MeterFailed;

@@ -5,20 +5,35 @@
 
 #include <tuple>
 
-void IdentifyMeter(MeterLink& link, MeterIdentity& identity) {
+namespace {
+
+void ReadModel(MeterLink& link, MeterIdentity& identity) {
     QString model;
     std::ignore = link.MeterTransact(QStringLiteral("R 65\r"), model);
     identity.MeterModelText = ReplyText(model, 5).toString();
+}
 
-    QString simulation;
-    std::ignore = link.MeterTransact(QStringLiteral("R 124\r"), simulation);
-    identity.SimulationLocked = ReplyWhole(simulation, 6) > 0;
-
+void ReadVersion(MeterLink& link, MeterIdentity& identity) {
     QString version;
     std::ignore = link.MeterTransact(QStringLiteral("R 23\r"), version);
     identity.MeterVersionText = ReplyText(version, 5).toString();
     const qsizetype v = version.indexOf(QLatin1Char('V'));
     identity.FirmwareVersionNumber = v < 0 ? 0.0 : ReplyNumber(version, v + 2);
+}
+
+} // namespace
+
+void IdentifyMeter(MeterLink& link, MeterIdentity& identity) {
+    ReadModel(link, identity);
+    QString simulation;
+    std::ignore = link.MeterTransact(QStringLiteral("R 124\r"), simulation);
+    identity.SimulationLocked = ReplyWhole(simulation, 6) > 0;
+    ReadVersion(link, identity);
+}
+
+void IdentifyMeterModel(MeterLink& link, MeterIdentity& identity) {
+    ReadModel(link, identity);
+    ReadVersion(link, identity);
 }
 
 QString ReadSerialNumber(MeterLink& link) {

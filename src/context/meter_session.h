@@ -23,6 +23,9 @@ struct MeterIdentity {
 // Reads the model (65), the simulation lock (124) and the version text (23) into the identity. A read that
 // fails leaves its text empty.
 void IdentifyMeter(MeterLink& link, MeterIdentity& identity);
+// Model and version only, for a tool without the program's Simulation button, which is all the lock
+// decides: one transaction less before the work.
+void IdentifyMeterModel(MeterLink& link, MeterIdentity& identity);
 
 // "Q-7300  V2.14": model and version as the meter gave them, for the status line and messages.
 QString MeterText(const MeterIdentity& identity);

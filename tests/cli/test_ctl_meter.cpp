@@ -93,8 +93,13 @@ private slots:
         const CtlRun plain = rig.run({"read", "12"});
         QCOMPARE(plain.exitCode, 0);
         QVERIFY2(plain.out.contains(QStringLiteral("-40.25 Deg F")), qPrintable(plain.out));
+        rig.sim.meter->clearTranscript();
         const CtlRun raw = rig.run({"read", "--raw", "12"});
         QCOMPARE(raw.out.trimmed(), QStringLiteral("R 12 -40.25"));
+        // The meter is known by its model and version; the program's simulation lock is no tool's business.
+        const QStringList sent = rig.sim.commands();
+        QCOMPARE(sent.mid(0, 2), QStringList({"R 65", "R 23"}));
+        QVERIFY2(!sent.contains(QStringLiteral("R 124")), qPrintable(sent.join(u',')));
     }
 
     void infoDecodesTheStatusWord() {
