@@ -149,6 +149,16 @@ int main(int argc, char* argv[]) {
     engine.initChart(0, windowView.trend(), windowScale);
     engine.UpdateChart(0, windowView.trend(), windowScale, true);
 
+    // A total that counts on: every sample is a new highest, so the auto scale moves the axis each time and
+    // the chart draws its axes and labels again with the line.
+    double total = 1000;
+    TrendEngine risingEngine([&total](int) { return total += 0.37; });
+    TrendChartView risingView;
+    risingEngine.setMainView(0, &risingView.trend());
+    risingEngine.initMainCharts(0, settings);
+    for (int i = 0; i <= kPoints; ++i)
+        risingEngine.UpdateMainChart(0);
+
     // The Qt Charts floor: its series fed directly, its axes fixed.
     Window replaceWindow;
     QtChartsView replaceView;
@@ -171,19 +181,21 @@ int main(int argc, char* argv[]) {
     };
 
     for (QWidget* view :
-         std::initializer_list<QWidget*>{&mainView, &windowView, &replaceView, &painterView}) {
+         std::initializer_list<QWidget*>{&mainView, &windowView, &risingView, &replaceView, &painterView}) {
         view->resize(kWidth, kHeight);
         view->show();
     }
     QCoreApplication::processEvents();
 
-    UpdateTimings main, window, replace, painter;
+    UpdateTimings main, window, rising, replace, painter;
     for (int round = 0; round < rounds; ++round) {
         MeasureUpdates(
             &mainView, updates, [&] { engine.UpdateMainChart(0); }, main);
         MeasureUpdates(
             &windowView, updates, [&] { engine.UpdateChart(0, windowView.trend(), windowScale, true); },
             window);
+        MeasureUpdates(
+            &risingView, updates, [&] { risingEngine.UpdateMainChart(0); }, rising);
         MeasureUpdates(replaceView.viewport(), updates, replaceUpdate, replace);
         MeasureUpdates(&painterView, updates, painterUpdate, painter);
     }
@@ -198,6 +210,7 @@ int main(int argc, char* argv[]) {
     row("floor: QPainter polyline", painter);
     row("engine: UpdateMainChart", main);
     row("engine: UpdateChart (window)", window);
+    row("engine: rising total, axis moves", rising);
     // Means first, medians in brackets.
     auto ratios = [&](const char* label, const UpdateTimings& t) {
         std::printf("  %-34s engine / Qt Charts floor %5.2f (%5.2f)   engine / painter floor %5.2f (%5.2f)\n",
@@ -206,11 +219,13 @@ int main(int argc, char* argv[]) {
     };
     ratios("ratios UpdateMainChart", main);
     ratios("ratios UpdateChart (window)", window);
+    ratios("ratios rising total", rising);
     auto verdict = [](const char* label, const UpdateTimings& t) {
         std::printf("goal under 1 ms per update (mean, repaint included), %s: %s (%.3f ms)\n", label,
                     Mean(t.wallMs) < 1.0 ? "met" : "NOT met", Mean(t.wallMs));
     };
     verdict("main trend", main);
     verdict("chart window", window);
+    verdict("main trend whose axis moves every sample", rising);
     return 0;
 }

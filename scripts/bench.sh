@@ -8,8 +8,9 @@ scripts/setup.sh
 build_dir=${BUILD_DIR:-build}
 runs=3
 
-# Fewer rounds than the benchmark's own default, so all runs together take a few minutes; three runs
-# make up for it.
+# Fewer rounds than the benchmark's own default where three runs make up for it. The whole takes about an
+# hour and a half: the data log's 24 hours of samples at link speed are about 25 minutes a run, the idle
+# window's a minute of the window and a minute of its floor.
 declare -A quick_options=(
     [bench_link_throughput]="--rounds 3"
 )
